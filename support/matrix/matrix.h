@@ -1,0 +1,72 @@
+/* Dense double-precision linear algebra over index-range storage.
+ *
+ * Range vectors and matrices are addressed over caller-chosen bounds:
+ * v[i] for low <= i <= high, m[r][c] for rlow <= r <= rhigh and
+ * clow <= c <= chigh.  A matrix is an array of separately allocated rows.
+ * Every sum in this library starts at 0.0 and adds its terms in ascending
+ * index order (unless a routine says otherwise); the samplers' draws for a
+ * given seed depend on that order.
+ */
+#ifndef SUPPORT_MATRIX_H
+#define SUPPORT_MATRIX_H
+
+#include <stddef.h>
+
+/* storage.cpp: range storage */
+double *vec_alloc(int low, int high);
+void vec_free(double *v, int low);
+int *ivec_alloc(int low, int high);
+void ivec_free(int *v, int low);
+double **mat_alloc(int rlow, int rhigh, int clow, int chigh);
+void mat_free(double **m, int rlow, int rhigh, int clow);
+int **imat_alloc(int rlow, int rhigh, int clow, int chigh);
+void imat_free(int **m, int rlow, int rhigh, int clow);
+
+/* All range storage is taken from and returned to this pair (the standard
+ * allocator by default).  A module routes it to host-owned memory for the
+ * length of a host call, so that storage held when the call is abandoned
+ * is reclaimed by the host.  Passing null pointers restores the default. */
+void mat_set_allocator(void *(*alloc)(size_t), void (*release)(void *));
+
+/* products.cpp: zero-based products; outputs must not share storage with inputs */
+void matprod(double **A, int ar, int ac, double **B, int bc, double **M);
+void matvec(double **A, int r, int c, const double *x, double *y);
+void mattrans(double **A, int r, int c, double **B);
+void mattvec(const double *x, double **A, int r, int c, double *y);
+double dotrange(const double *first, const double *last, const double *p);
+
+/* lu.cpp: LU with scaled partial pivoting */
+int ludcmp(double **a, int n, int *indx, double *d);
+void lusubst(double **a, int n, const int *indx, double *b);
+int matinv(double **a, int n);
+double matdet(double **a, int n);
+int linsolve(double **a, double *b, int n);
+void mat_error(const char *msg);
+
+/* cholesky.cpp */
+int cholfact(double **a, int n, double *p);
+void cholsolve(double **a, const double *p, int n, const double *b, double *x);
+
+/* elementwise.cpp: column-major arrays, one operand may be stretched */
+void matmulc(double *out, const double *A, const double *B, int count, int ra, int rb, int ca, int cb);
+void matdivc(double *out, const double *A, const double *B, int count, int ra, int rb, int ca, int cb);
+void mataddc(double *out, const double *A, const double *B, int count, int ra, int rb, int ca, int cb);
+void matsubc(double *out, const double *A, const double *B, int count, int ra, int rb, int ca, int cb);
+
+/* vectors.cpp: sort, columns, permutations, statistics, printing */
+void sortvec(int n, double *a);
+void getcol(int n, int col, double **M, double *out);
+void putcol(int n, int col, const double *v, double **M);
+void igetcol(int n, int col, int **IM, int *out);
+void veccopy(int n, const double *src, double *dst);
+void vecscale(int n, const double *v, double c, double *out);
+double vecsum(int n, const double *v);
+void permfwd(int n, const int *p, double *x);
+void permback(int n, const int *p, double *x);
+void meanvar(const double *v, int n, double *mean, double *var);
+void vecprint(int n, const double *v);
+void ivecprint(int n, const int *iv);
+void matprint(int r, int c, double **M);
+void imatprint(int r, int c, int **IM);
+
+#endif

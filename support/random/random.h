@@ -1,0 +1,61 @@
+/* Portable random variates: a combined multiplicative congruential
+ * generator with 32 virtual generators (L'Ecuyer 1988; L'Ecuyer and Cote
+ * 1991), its seeding, the standard and parameterised continuous generators
+ * (Ahrens and Dieter; Cheng 1978) and the samplers' own draws.
+ *
+ * Generator arithmetic is 32-bit signed integer.  Real-valued arguments,
+ * results, tables and remembered values of the generators are single
+ * precision; expressions are evaluated in double and rounded when stored.
+ * The state is module-wide and persists while the module stays loaded.
+ * Errors are raised through the host (mexPrintf detail, mexErrMsgTxt).
+ */
+#ifndef SUPPORT_RANDOM_H
+#define SUPPORT_RANDOM_H
+
+/* core.cpp: uniform generator core */
+int ignraw(void);
+float unif01(void);
+void initconst(void);
+void curgen(int set, int *number);
+void initflag(int set, int *value);
+void seedflag(int set, int *value);
+void initgn(int isdtyp);
+void setsd(int seed1, int seed2);
+void getsd(int *seed1, int *seed2);
+void setant(int flag);
+void advstate(int k);
+int multmod(int a, int s, int m);
+void rng_stop(const char *message);
+
+/* seeding.cpp */
+void setallsd(int seed1, int seed2);
+void phrasesd(const char *phrase, int *seed1, int *seed2);
+int nonblanklen(const char *text);
+void clocksd(void);
+void timesd(unsigned int t, int *seed1, int *seed2); /* the two seeds clocksd derives from time t */
+void defaultsd(void);
+
+/* standard.cpp: standard normal, exponential and gamma */
+float stdnormal(void);
+float stdexpo(void);
+float stdgamma(float a);
+float signxfer(float a, float b);
+
+/* continuous.cpp: parameterised continuous generators */
+float genbeta(float aa, float bb);
+float genchisq(float df);
+float genexpo(float av);
+float genfdist(float dfn, float dfd);
+float gengamma(float a, float r);
+float gennchisq(float df, float xnonc);
+float gennfdist(float dfn, float dfd, float xnonc);
+float gennormal(float av, float sd);
+float genunf(float low, float high);
+
+/* draws.cpp: the samplers' draws, in double precision */
+void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
+                const double *upper, double *out);
+void stdn_vec(int n, double *out);
+void normal_rnd(double **a, int n, double *out);
+
+#endif
