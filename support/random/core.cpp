@@ -1,0 +1,300 @@
+/* Uniform generator core: L'Ecuyer's combined multiplicative congruential
+ * generator (moduli 2147483563 and 2147483399, multipliers 40014 and 40692;
+ * L'Ecuyer, CACM 31, 1988) with the splitting scheme of L'Ecuyer and Cote
+ * (ACM TOMS 17, 1991): 32 virtual generators 2^50 steps apart, each split
+ * into blocks of 2^30 steps.
+ *
+ * All generator arithmetic is 32-bit signed and overflow-free: the step uses
+ * Schrage's decomposition with literal constants, and multmod reduces every
+ * partial product the same way.  The state is module-wide and lives as long
+ * as the module stays loaded.
+ *
+ * A plug-in must not end its host's process, so the conditions that would
+ * otherwise stop the program (bad generator number, advancing before
+ * initialisation, a stop without a message) raise host errors instead.
+ */
+#include "random.h"
+#include "generator_state.h"
+
+#include "mex.h"
+
+namespace {
+
+const int numg = 32;
+
+/* Not meaningful before the first initconst. */
+int m1, m2, a1, a2, a1w, a2w, a1vw, a2vw;
+
+/* Generator table, addressed 1..numg (slot 0 unused). */
+int init_seed1[numg + 1], init_seed2[numg + 1];
+int block_seed1[numg + 1], block_seed2[numg + 1];
+int cur_seed1[numg + 1], cur_seed2[numg + 1];
+int antithetic[numg + 1];
+
+int current_generator = 1;
+int initialised = 0;
+int seeds_set = 0;
+
+int is_initialised(void)
+{
+    int value;
+    initflag(0, &value);
+    return value;
+}
+
+int current(void)
+{
+    int g;
+    curgen(0, &g);
+    return g;
+}
+
+} // namespace
+
+int ignraw(void)
+{
+    int value, g, s1, s2, k, z;
+
+    initflag(0, &value);
+    if (value == 0) initconst();
+    seedflag(0, &value);
+    if (value == 0) setallsd(1234567890, 123456789);
+
+    g = current();
+    s1 = cur_seed1[g];
+    s2 = cur_seed2[g];
+
+    k = s1 / 53668;
+    s1 = a1 * (s1 - k * 53668) - k * 12211;
+    if (s1 < 0) s1 += m1;
+
+    k = s2 / 52774;
+    s2 = a2 * (s2 - k * 52774) - k * 3791;
+    if (s2 < 0) s2 += m2;
+
+    cur_seed1[g] = s1;
+    cur_seed2[g] = s2;
+
+    z = s1 - s2;
+    if (z < 1) z += m1 - 1;
+    if (antithetic[g] != 0) z = m1 - z;
+    return z;
+}
+
+float unif01(void)
+{
+    /* The product is formed in double and only then rounded to single
+     * precision; raw values from 2147483500 up round to exactly 1.0f. */
+    return (float)(ignraw() * 4.656613057e-10);
+}
+
+void initconst(void)
+{
+    int one = 1;
+
+    m1 = 2147483563;
+    m2 = 2147483399;
+    a1 = 40014;
+    a2 = 40692;
+    a1w = 1033780774;
+    a2w = 1494757890;
+    a1vw = 2082007225;
+    a2vw = 784306273;
+    for (int g = 1; g <= numg; g++) antithetic[g] = 0;
+    initflag(1, &one);
+}
+
+void curgen(int set, int *number)
+{
+    if (set == 0) {
+        *number = current_generator;
+        return;
+    }
+    if (*number < 1 || *number > numg) {
+        mexErrMsgTxt("CURGEN: generator number out of range 1..32");
+        return;
+    }
+    current_generator = *number;
+}
+
+void initflag(int set, int *value)
+{
+    if (set != 0)
+        initialised = *value;
+    else
+        *value = initialised;
+}
+
+void seedflag(int set, int *value)
+{
+    if (set != 0)
+        seeds_set = 1;
+    else
+        *value = seeds_set;
+}
+
+void initgn(int isdtyp)
+{
+    int g;
+
+    if (!is_initialised()) {
+        mexErrMsgTxt("INITGN called before random number generator  initialized -- abort!");
+        return;
+    }
+    g = current();
+    if (isdtyp == -1) {
+        block_seed1[g] = init_seed1[g];
+        block_seed2[g] = init_seed2[g];
+    } else if (isdtyp == 0) {
+        /* the block start stays */
+    } else if (isdtyp == 1) {
+        block_seed1[g] = multmod(a1w, block_seed1[g], m1);
+        block_seed2[g] = multmod(a2w, block_seed2[g], m2);
+    } else {
+        mexErrMsgTxt("isdtyp not in range in INITGN");
+        return;
+    }
+    cur_seed1[g] = block_seed1[g];
+    cur_seed2[g] = block_seed2[g];
+}
+
+void setsd(int seed1, int seed2)
+{
+    int g;
+
+    if (!is_initialised()) {
+        mexErrMsgTxt("SETSD called before random number generator  initialized -- abort!");
+        return;
+    }
+    g = current();
+    init_seed1[g] = seed1;
+    init_seed2[g] = seed2;
+    initgn(-1);
+}
+
+void getsd(int *seed1, int *seed2)
+{
+    int g;
+
+    if (!is_initialised()) {
+        mexErrMsgTxt(" GETSD called before random number generator  initialized -- abort!");
+        return;
+    }
+    g = current();
+    *seed1 = cur_seed1[g];
+    *seed2 = cur_seed2[g];
+}
+
+void setant(int flag)
+{
+    if (!is_initialised()) {
+        mexErrMsgTxt("SETANT called before random number generator  initialized -- abort!");
+        return;
+    }
+    antithetic[current()] = flag;
+}
+
+void advstate(int k)
+{
+    int b1, b2, g;
+
+    if (!is_initialised()) {
+        mexErrMsgTxt("ADVSTATE called before random number generator  initialized -- abort!");
+        return;
+    }
+    b1 = a1;
+    b2 = a2;
+    for (int i = 1; i <= k; i++) {
+        b1 = multmod(b1, b1, m1);
+        b2 = multmod(b2, b2, m2);
+    }
+    g = current();
+    setsd(multmod(b1, cur_seed1[g], m1), multmod(b2, cur_seed2[g], m2));
+}
+
+int multmod(int a, int s, int m)
+{
+    const int h = 32768;
+    int a0, ahi, k, p, q, qh, rh;
+
+    if (a <= 0 || a >= m || s <= 0 || s >= m) {
+        mexPrintf(" a = %12ld s = %12ld m = %12ld\n", (long)a, (long)s, (long)m);
+        mexErrMsgTxt("Problem generating multinomial deviate");
+        return 0;
+    }
+
+    if (a < h) {
+        a0 = a;
+        p = 0;
+    } else {
+        ahi = a / h;
+        a0 = a - h * ahi;
+        qh = m / h;
+        rh = m - h * qh;
+
+        /* (h * s) mod m, needed when a >= h^2 */
+        if (ahi >= h) {
+            ahi = ahi - h;
+            k = s / qh;
+            p = h * (s - k * qh) - k * rh;
+            while (p < 0) p += m;
+        } else {
+            p = 0;
+        }
+
+        /* plus (ahi * s) mod m */
+        if (ahi != 0) {
+            q = m / ahi;
+            k = s / q;
+            p = p - k * (m - ahi * q);
+            if (p > 0) p -= m;
+            p = p + ahi * (s - k * q);
+            while (p < 0) p += m;
+        }
+
+        /* times h, mod m */
+        k = p / qh;
+        p = h * (p - k * qh) - k * rh;
+        while (p < 0) p += m;
+    }
+
+    /* plus (a0 * s) mod m */
+    if (a0 != 0) {
+        q = m / a0;
+        k = s / q;
+        p = p - k * (m - a0 * q);
+        if (p > 0) p -= m;
+        p = p + a0 * (s - k * q);
+        while (p < 0) p += m;
+    }
+    return p;
+}
+
+void rng_stop(const char *message)
+{
+    /* The message names the failed check for the developer; the host is
+     * only told that the package stopped.  Without a message the same
+     * error is raised rather than ending the process. */
+    (void)message;
+    mexErrMsgTxt("exiting Sorvel with error");
+}
+
+/* Access to the generator table for the seeding routines. */
+
+void rngconst(int *m1_out, int *m2_out, int *a1vw_out, int *a2vw_out)
+{
+    *m1_out = m1;
+    *m2_out = m2;
+    *a1vw_out = a1vw;
+    *a2vw_out = a2vw;
+}
+
+void getinitsd(int g, int *seed1, int *seed2)
+{
+    *seed1 = init_seed1[g];
+    *seed2 = init_seed2[g];
+}
+
+void putinitsd1(int g, int seed1) { init_seed1[g] = seed1; }
+
+void putinitsd2(int g, int seed2) { init_seed2[g] = seed2; }
