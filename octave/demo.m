@@ -1,0 +1,127 @@
+% Demo of the two samplers on simulated heteroscedastic data.
+%
+% Simulates a linear regression and a probit model whose errors are scale
+% mixtures of normals (v_j ~ r / chi2(r), i.e. Student t errors), runs
+% tembrik and nuvask with a fixed seed phrase, prints a posterior summary
+% for each and writes a trace plot of the coefficient draws.
+%
+% Run from the top of the tree (run-demo does this):
+%   GIBBS_MEX_DIR=build/mex octave-cli --no-history octave/demo.m
+% GIBBS_DEMO_PNG names the plot file (default demo_trace.png).
+
+1;  % a script file, so that the helper functions below may follow
+
+function q = empirical_quantile(x, p)
+  % Linear interpolation between order statistics (Hyndman-Fan type 7).
+  x = sort(x(:));
+  h = (numel(x) - 1) * p + 1;
+  lo = floor(h);
+  hi = min(lo + 1, numel(x));
+  q = x(lo) + (h - lo) * (x(hi) - x(lo));
+end
+
+function print_summary(title_text, names, truth, draws)
+  printf('\n%s (%d draws after burn-in)\n', title_text, rows(draws));
+  printf('  %-10s %9s %9s %9s %9s %9s\n', ...
+         'parameter', 'true', 'mean', 'sd', '2.5%', '97.5%');
+  for c = 1:columns(draws)
+    d = draws(:, c);
+    printf('  %-10s %9.4f %9.4f %9.4f %9.4f %9.4f\n', names{c}, truth(c), ...
+           mean(d), std(d), empirical_quantile(d, 0.025), ...
+           empirical_quantile(d, 0.975));
+  end
+end
+
+mexdir = getenv('GIBBS_MEX_DIR');
+if isempty(mexdir)
+  mexdir = fullfile(fileparts(mfilename('fullpath')), '..', 'build', 'mex');
+end
+addpath(mexdir);
+png_file = getenv('GIBBS_DEMO_PNG');
+if isempty(png_file)
+  png_file = 'demo_trace.png';
+end
+
+% The data come from Octave's own generator with a fixed state, so the demo
+% prints the same numbers on every run.
+randn('state', 20240601);
+
+n = 5000;
+k = 4;
+r_true = 4;                      % degrees of freedom of the t errors
+X = [ones(n, 1), randn(n, k - 1)];
+names = {'const', 'x1', 'x2', 'x3'};
+v_true = r_true ./ sum(randn(n, r_true) .^ 2, 2);   % v_j ~ r / chi2(r)
+
+ndraws = 2500;
+nburn = 500;
+kept = nburn + 1 : ndraws;
+seed = 'demo seed phrase';
+prior_prec = eye(k) * 1e-4;      % nearly flat normal prior, mean zero
+prior_pm = zeros(k, 1);
+
+% --- linear regression with heteroscedastic errors -------------------------
+beta_reg = [1.0; 0.5; -1.0; 2.0];
+sigma2_true = 0.49;
+y = X * beta_reg + sqrt(sigma2_true * v_true) .* randn(n, 1);
+
+tic;
+[beta_draws, sigma2_draws, v_mean, r_draws] = tembrik(y, X, r_true, ...
+    ndraws, nburn, 0, 0, 0, 0, prior_prec, prior_pm, seed);
+t_reg = toc;
+
+printf('tembrik: n = %d, k = %d, %d draws, burn-in %d, r fixed at %g, %.2f s\n', ...
+       n, k, ndraws, nburn, r_true, t_reg);
+print_summary('Linear regression, posterior summary', [names, {'sigma2'}], ...
+              [beta_reg; sigma2_true], ...
+              [beta_draws(kept, :), sigma2_draws(kept)]);
+printf('  correlation of v_mean with the true v_j: %.3f\n', ...
+       corr(v_mean, v_true));
+ols = X \ y;
+printf('  least squares for comparison:          %s\n', sprintf(' %8.4f', ols));
+
+% --- probit with heteroscedastic latent errors -----------------------------
+beta_prb = [0.3; 1.0; -0.8; 0.5];
+z = X * beta_prb + sqrt(v_true) .* randn(n, 1);
+yb = double(z > 0);
+
+tic;
+[beta_draws_p, xb_mean, v_mean_p, r_draws_p, z_mean] = nuvask(yb, X, ...
+    r_true, ndraws, nburn, 0, 0, prior_prec, prior_pm, seed);
+t_prb = toc;
+
+printf('\nnuvask: n = %d (%d ones), k = %d, %d draws, burn-in %d, r fixed at %g, %.2f s\n', ...
+       n, sum(yb), k, ndraws, nburn, r_true, t_prb);
+print_summary('Probit, posterior summary', names, beta_prb, ...
+              beta_draws_p(kept, :));
+agree = mean((z_mean > 0) == (yb > 0));
+printf('  latent means on the side of the response: %.1f%%\n', 100 * agree);
+
+% --- reproducibility: the same phrase gives the same chain -----------------
+[again, ~, ~, ~] = tembrik(y, X, r_true, 50, 0, 0, 0, 0, 0, ...
+                           prior_prec, prior_pm, seed);
+[first, ~, ~, ~] = tembrik(y, X, r_true, 50, 0, 0, 0, 0, 0, ...
+                           prior_prec, prior_pm, seed);
+printf('\nSame seed phrase, same draws: %s\n', mat2str(isequal(again, first)));
+
+% --- trace plot ------------------------------------------------------------
+warning('off', 'Octave:gnuplot-graphics');
+graphics_toolkit('gnuplot');
+fig = figure('visible', 'off', 'position', [0, 0, 1000, 900]);
+panels = {beta_draws, beta_reg, 'tembrik'; beta_draws_p, beta_prb, 'nuvask'};
+for c = 1:k
+  for m = 1:2
+    [draws, truth, label] = panels{m, :};
+    subplot(k, 2, 2 * (c - 1) + m);
+    plot(1:ndraws, draws(:, c), 'b-', [1, ndraws], truth(c) * [1, 1], 'r-', ...
+         [nburn, nburn], [min(draws(:, c)), max(draws(:, c))], 'k--');
+    xlim([1, ndraws]);
+    title(sprintf('%s  beta(%s), true %g', label, names{c}, truth(c)));
+    if c == k
+      xlabel('draw');
+    end
+  end
+end
+print(fig, '-dpng', '-r80', png_file);
+close(fig);
+printf('Trace plot written to %s\n', png_file);
