@@ -1,0 +1,331 @@
+/* Standard normal, exponential and gamma variates from unif01.
+ *
+ *   stdexpo   Ahrens and Dieter, algorithm SA (Comm. ACM 15, 1972).
+ *   stdnormal Ahrens and Dieter, algorithm FL with 32 intervals
+ *             (Math. Comp. 27, 1973).
+ *   stdgamma  Ahrens and Dieter, algorithm GD for shapes >= 1
+ *             (Comm. ACM 25, 1982), algorithm GS for shapes < 1
+ *             (Computing 12, 1974).
+ *
+ * Every named quantity is single precision.  Each expression is evaluated
+ * in double and rounded to float only where it is assigned; the casts below
+ * spell that out, because the draws for a seed depend on where rounding
+ * happens.  The order in which uniforms are taken is equally fixed.
+ */
+#include <math.h>
+
+#include "random.h"
+
+/* Q(k) = sum_{j=1..k} (ln 2)^j / j!, k = 1..8 */
+static const float q[8] = {0.6931472f, 0.9333737f, 0.9888778f, 0.9984959f,
+                           0.9998293f, 0.9999833f,
+                           0.9999986f, 0.9999999f};
+
+float stdexpo(void)
+{
+    float a = 0.0f;
+    float u = unif01();
+    float ustar, umin;
+    int i;
+
+    /* Each doubling that stays below 1 is one more ln 2 of integer part. */
+    for (;;) {
+        u = (float)((double)u + (double)u);
+        if (!(u < 1.0f))
+            break;
+        a = (float)((double)a + (double)q[0]);
+    }
+    u = (float)((double)u - 1.0);
+    if (u <= q[0])
+        return (float)((double)a + (double)u);
+
+    /* Minimum of i uniforms, where i is the first index with u <= Q(i).
+     * u = 1 (from a first uniform of exactly 1.0) exceeds every Q(i); the
+     * search then stops at the last entry. */
+    i = 1;
+    ustar = unif01();
+    umin = ustar;
+    do {
+        ustar = unif01();
+        if (ustar < umin)
+            umin = ustar;
+        i = i + 1;
+    } while (u > q[i - 1] && i < 8);
+    return (float)((double)a + (double)umin * (double)q[0]);
+}
+
+/* A(i+1): standard normal quantile at 1/2 + i/64, i = 0..31 */
+static const float fa[32] = {
+    0.0f,       0.03917609f, 0.07841241f, 0.11777f,   0.1573107f, 0.1970991f,
+    0.2372021f, 0.2776904f,  0.3186394f,  0.36013f,   0.4022501f, 0.4450965f,
+    0.4887764f, 0.5334097f,  0.5791322f,  0.626099f,  0.6744898f, 0.7245144f,
+    0.7764218f, 0.8305109f,  0.8871466f,  0.9467818f, 1.00999f,   1.077516f,
+    1.150349f,  1.229859f,   1.318011f,   1.417797f,  1.534121f,  1.67594f,
+    1.862732f,  2.153875f};
+/* D(i): tail interval widths (only i = 6..30 are used) */
+static const float fd[31] = {
+    0.0f,       0.0f,       0.0f,       0.0f,       0.0f,       0.2636843f,
+    0.2425085f, 0.2255674f, 0.2116342f, 0.1999243f, 0.1899108f, 0.1812252f,
+    0.1736014f, 0.1668419f, 0.1607967f, 0.1553497f, 0.1504094f, 0.1459026f,
+    0.14177f,   0.1379632f, 0.1344418f, 0.1311722f, 0.128126f,  0.1252791f,
+    0.1226109f, 0.1201036f, 0.1177417f, 0.1155119f, 0.1134023f, 0.1114027f,
+    0.1095039f};
+/* T(i): acceptance thresholds of the centre intervals */
+static const float ft[31] = {
+    0.0007673828f, 0.00230687f, 0.003860618f, 0.005438454f, 0.0070507f,
+    0.008708396f,  0.01042357f, 0.01220953f,  0.01408125f,  0.01605579f,
+    0.0181529f,    0.02039573f, 0.02281177f,  0.02543407f,  0.02830296f,
+    0.03146822f,   0.03499233f, 0.03895483f,  0.04345878f,  0.04864035f,
+    0.05468334f,   0.06184222f, 0.07047983f,  0.08113195f,  0.09462444f,
+    0.1123001f,    0.136498f,   0.1716886f,   0.2276241f,   0.330498f,
+    0.5847031f};
+/* H(i): slopes of the centre intervals */
+static const float fh[31] = {
+    0.03920617f, 0.03932705f, 0.03951f,   0.03975703f, 0.04007093f,
+    0.04045533f, 0.04091481f, 0.04145507f, 0.04208311f, 0.04280748f,
+    0.04363863f, 0.04458932f, 0.04567523f, 0.04691571f, 0.04833487f,
+    0.04996298f, 0.05183859f, 0.05401138f, 0.05654656f, 0.0595313f,
+    0.06308489f, 0.06737503f, 0.07264544f, 0.07926471f, 0.08781922f,
+    0.09930398f, 0.11556f,    0.1404344f,  0.1836142f,  0.2790016f,
+    0.7010474f};
+
+/* The tables are indexed from 1 in the algorithm; A(i) is fa[i - 1]. */
+#define A(i) fa[(i) - 1]
+#define D(i) fd[(i) - 1]
+#define T(i) ft[(i) - 1]
+#define H(i) fh[(i) - 1]
+
+float stdnormal(void)
+{
+    float u, s, ustar, base, w, tt, y;
+    int i;
+
+    u = unif01();
+    s = 0.0f;
+    if (u > 0.5f)
+        s = 1.0f;
+    /* Both steps are exact: 2u - s in [0, 1], then scaled by 32. */
+    u = (float)((double)u - (double)s + (double)u);
+    u = (float)((double)u * 32.0);
+    i = (int)u;
+    if (i == 32)
+        i = 31;
+
+    if (i != 0) {
+        /* centre */
+        ustar = (float)((double)u - (double)i);
+        base = A(i);
+        for (;;) {
+            /* loop A */
+            if (ustar > T(i)) {
+                w = (float)(((double)ustar - (double)T(i)) * (double)H(i));
+                goto deliver;
+            }
+            u = unif01();
+            w = (float)((double)u * ((double)A(i + 1) - (double)base));
+            tt = (float)(((double)w * 0.5 + (double)base) * (double)w);
+            for (;;) {
+                /* loop B */
+                if (ustar > tt)
+                    goto deliver;
+                u = unif01();
+                if (ustar < u) {
+                    ustar = unif01();
+                    break;
+                }
+                tt = u;
+                ustar = unif01();
+            }
+        }
+    }
+
+    /* tail: the leading zero bits of u pick the interval beyond A(32) */
+    i = 6;
+    base = A(32);
+    for (;;) {
+        u = (float)((double)u + (double)u);
+        if (!(u < 1.0f))
+            break;
+        base = (float)((double)base + (double)D(i));
+        i = i + 1;
+    }
+    u = (float)((double)u - 1.0);
+    for (;;) {
+        /* loop W */
+        w = (float)((double)u * (double)D(i));
+        tt = (float)(((double)w * 0.5 + (double)base) * (double)w);
+        for (;;) {
+            /* loop E */
+            ustar = unif01();
+            if (ustar > tt)
+                goto deliver;
+            u = unif01();
+            if (ustar < u) {
+                u = unif01();
+                break;
+            }
+            tt = u;
+        }
+    }
+
+deliver:
+    y = (float)((double)base + (double)w);
+    if (s == 1.0f)
+        return -y;
+    return y;
+}
+
+#undef A
+#undef D
+#undef T
+#undef H
+
+float signxfer(float a, float b)
+{
+    if ((b > 0.0f && a < 0.0f) || (b < 0.0f && a > 0.0f))
+        return -a;
+    return a;
+}
+
+/* GD, shapes < 1 go to GS below */
+static const float q1 = 0.04166669f, q2 = 0.02083148f, q3 = 0.00801191f,
+                   q4 = 0.00144121f, q5 = -7.388e-05f, q6 = 0.00024511f,
+                   q7 = 0.0002424f;
+static const float a1 = 0.3333333f, a2 = -0.250003f, a3 = 0.2000062f,
+                   a4 = -0.1662921f, a5 = 0.1423657f, a6 = -0.1367177f,
+                   a7 = 0.1233795f;
+static const float e1 = 1.0f, e2 = 0.4999897f, e3 = 0.166829f,
+                   e4 = 0.0407753f, e5 = 0.010293f;
+static const float sqrt32 = 5.656854f;
+
+/* Remembered set-ups, keyed on the shape they were made for. */
+static float shape1 = 0.0f, s2 = 0.0f, s = 0.0f, d = 0.0f;
+static float shape2 = 0.0f, r = 0.0f, q0 = 0.0f, b = 0.0f, si = 0.0f,
+             c = 0.0f;
+
+/* ln of the normal-to-gamma density ratio at t; series in v = t/(2s) near 0
+ * to avoid the cancellation in ln(1 + v) - v */
+static float gdq(float t, float v)
+{
+    if (fabs((double)v) > 0.25)
+        return (float)((double)q0 - (double)s * (double)t +
+                       (double)t * (double)t * 0.25 +
+                       ((double)s2 + (double)s2) * log(1.0 + (double)v));
+    double poly = ((((((double)a7 * (double)v + (double)a6) * (double)v +
+                       (double)a5) * (double)v + (double)a4) * (double)v +
+                     (double)a3) * (double)v + (double)a2) * (double)v +
+                  (double)a1;
+    return (float)((double)q0 + (double)t * (double)t * 0.5 * poly * (double)v);
+}
+
+static float stdgamma_gs(float a)
+{
+    float b0, p, g, e;
+
+    b0 = (float)(1.0 + 0.3678794 * (double)a);
+    for (;;) {
+        p = (float)((double)b0 * (double)unif01());
+        if (p < 1.0f) {
+            g = (float)exp(log((double)p) / (double)a);
+            e = stdexpo();
+            if (e >= g)
+                return g;
+        } else {
+            g = (float)(-log(((double)b0 - (double)p) / (double)a));
+            e = stdexpo();
+            if ((1.0 - (double)a) * log((double)g) <= (double)e)
+                return g;
+        }
+    }
+}
+
+float stdgamma(float a)
+{
+    float t, x, g, u, v, qq, e, w;
+
+    if (a != shape1) {
+        if (a < 1.0f)
+            return stdgamma_gs(a);
+        shape1 = a;
+        s2 = (float)((double)a - 0.5);
+        s = (float)sqrt((double)s2);
+        d = (float)((double)sqrt32 - 12.0 * (double)s);
+    }
+
+    /* normal deviate t; x = s + t/2 is the candidate's square root */
+    t = stdnormal();
+    x = (float)((double)s + (double)t * 0.5);
+    g = (float)((double)x * (double)x);
+    if (t >= 0.0f)
+        return g;
+
+    u = unif01();
+    if ((double)d * (double)u <= (double)t * (double)t * (double)t)
+        return g;
+
+    if (a != shape2) {
+        shape2 = a;
+        r = (float)(1.0 / (double)a);
+        q0 = (float)((((((((double)q7 * (double)r + (double)q6) * (double)r +
+                          (double)q5) * (double)r + (double)q4) * (double)r +
+                        (double)q3) * (double)r + (double)q2) * (double)r +
+                      (double)q1) * (double)r);
+        if (a <= 3.686) {
+            b = (float)(0.463 + (double)s + 0.178 * (double)s2);
+            si = 1.235f;
+            c = (float)(0.195 / (double)s - 0.079 + 0.16 * (double)s);
+        } else if (a <= 13.022) {
+            b = (float)(1.654 + 0.0076 * (double)s2);
+            si = (float)(1.68 / (double)s + 0.275);
+            c = (float)(0.062 / (double)s + 0.024);
+        } else {
+            b = 1.77f;
+            si = 0.75f;
+            c = (float)(0.1515 / (double)s);
+        }
+    }
+
+    /* quotient acceptance */
+    if (x > 0.0f) {
+        v = (float)((double)t / ((double)s + (double)s));
+        qq = gdq(t, v);
+        if (log(1.0 - (double)u) <= (double)qq)
+            return g;
+    }
+
+    /* double-exponential rejection */
+    for (;;) {
+        e = stdexpo();
+        u = unif01();
+        u = (float)((double)u + (double)u - 1.0);
+        t = (float)((double)b + (double)signxfer((float)((double)si * (double)e), u));
+        if (t < -0.7187449)
+            continue;
+        v = (float)((double)t / ((double)s + (double)s));
+        qq = gdq(t, v);
+        if (qq <= 0.0f)
+            continue;
+        if (qq <= 0.5) {
+            w = (float)((((((double)e5 * (double)qq + (double)e4) * (double)qq +
+                           (double)e3) * (double)qq + (double)e2) * (double)qq +
+                         (double)e1) * (double)qq);
+        } else if (qq < 15.0) {
+            w = (float)(exp((double)qq) - 1.0);
+        } else {
+            /* exp(q) - 1 would overflow single precision: test the
+             * product exp(q) * exp(e - t^2/2) as one exponent */
+            double arg = (double)qq + (double)e - (double)t * (double)t * 0.5;
+            if (arg > 87.49823)
+                break;
+            if ((double)c * fabs((double)u) > exp(arg))
+                continue;
+            break;
+        }
+        if ((double)c * fabs((double)u) >
+            (double)w * exp((double)e - (double)t * (double)t * 0.5))
+            continue;
+        break;
+    }
+    x = (float)((double)s + (double)t * 0.5);
+    return (float)((double)x * (double)x);
+}
