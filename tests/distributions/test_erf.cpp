@@ -1,0 +1,144 @@
+// Error function, inverse error function and normal quantile against
+// mpmath references (scripts/gen_erf_table.py).
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "distributions.h"
+#include "mexhost.h"
+
+namespace {
+
+struct ErfRow {
+    double x, erf;
+};
+const ErfRow kErf[] = {
+#include "../data/erf_table.inc"
+};
+
+struct NormqRow {
+    double p, q, tol;
+};
+const NormqRow kNormq[] = {
+#include "../data/normq_table.inc"
+};
+
+double ulps(double got, double want)
+{
+    if (got == want) return 0.0;
+    double scale = std::fabs(want) > DBL_MIN ? std::fabs(want) : DBL_MIN;
+    return std::fabs(got - want) / (scale * DBL_EPSILON);
+}
+
+const char kIllegal[] = "erfinv --Illegal Argument to Inverse \n";
+
+}  // namespace
+
+TEST(errf, matches_reference_within_five_ulps_in_every_range)
+{
+    double worst[4] = {0, 0, 0, 0};
+    for (const ErfRow &r : kErf) {
+        double ax = std::fabs(r.x);
+        int range = ax <= 0.5 ? 0 : ax <= 4.0 ? 1 : ax < 5.8 ? 2 : 3;
+        double e = ulps(errf(&r.x), r.erf);
+        worst[range] = std::fmax(worst[range], e);
+        EXPECT_LE(e, 5.0) << "x = " << r.x;
+    }
+    RecordProperty("worst_ulps",
+                   std::to_string(worst[0]) + " " + std::to_string(worst[1]) + " " +
+                       std::to_string(worst[2]) + " " + std::to_string(worst[3]));
+}
+
+TEST(errf, is_odd_in_every_range)
+{
+    for (const ErfRow &r : kErf) {
+        double m = -r.x;
+        EXPECT_EQ(errf(&m), -errf(&r.x)) << "x = " << r.x;
+    }
+}
+
+TEST(errf, boundaries_belong_to_the_lower_range_and_tail_is_exactly_one)
+{
+    // Each boundary evaluated the way its own range computes it.
+    double x = 0.5, t = 0.25;
+    double top = ((((7.7105849500132e-05 * t + -0.00133733772997339) * t + 0.0323076579225834) * t
+                   + 0.0479137145607681) * t + 0.128379167095513) + 1.0;
+    double bot = ((0.00301048631703895 * t + 0.0538971687740286) * t + 0.375795757275549) * t + 1.0;
+    EXPECT_EQ(errf(&x), (top / bot) * x);
+
+    // 4.0 still carries erfc(4) = 1.54e-8 (the 0.5..4 range)
+    x = 4.0;
+    EXPECT_NEAR(errf(&x), 1.0 - 1.541725790028002e-08, 2.3e-16);
+
+    const double ones[] = {5.8, 6.0, 10.0, 1e300, HUGE_VAL};
+    for (double v : ones) {
+        double n = -v;
+        EXPECT_EQ(errf(&v), 1.0) << v;
+        EXPECT_EQ(errf(&n), -1.0) << v;
+    }
+    double below = std::nextafter(5.8, 0.0);
+    EXPECT_LT(errf(&below), 1.0);
+}
+
+TEST(errf, nan_propagates)
+{
+    double x = NAN;
+    EXPECT_TRUE(std::isnan(errf(&x)));
+}
+
+TEST(dsign, transfers_sign_of_second_argument)
+{
+    const struct {
+        double a, b, want;
+    } rows[] = {{2.0, 1.0, 2.0}, {-2.0, 1.0, 2.0}, {2.0, -1.0, -2.0},
+                {-2.0, -1.0, -2.0}, {3.0, 0.0, 3.0}, {3.0, -0.0, 3.0}};
+    for (const auto &r : rows) EXPECT_EQ(dsign(r.a, r.b), r.want) << r.a << " " << r.b;
+}
+
+TEST(erfinv, round_trip_through_errf_across_all_ranges)
+{
+    const double ys[] = {0.0,  1e-300, 1e-12, 0.1,   0.3,    0.5,     0.69,   0.7,
+                         0.71, 0.8,    0.9,   0.95,  0.99,   0.999,   0.9999, 1 - 1e-8,
+                         1 - 1e-12, 1 - 1e-15};
+    for (double y : ys) {
+        for (double s : {y, -y}) {
+            double x = erfinv(s);
+            EXPECT_NEAR(errf(&x), s, 4 * DBL_EPSILON * std::fmax(std::fabs(s), 1e-300 / DBL_EPSILON))
+                << "y = " << s;
+            EXPECT_EQ(erfinv(-s), -x) << "y = " << s;
+        }
+    }
+}
+
+TEST(erfinv, both_sides_of_point_seven_agree_to_near_full_precision)
+{
+    for (double y : {0.7, -0.7}) {
+        double below = std::nextafter(y, 0.0), above = std::nextafter(y, 2.0 * y);
+        EXPECT_NEAR(erfinv(y), erfinv(below), 1e-14);
+        EXPECT_NEAR(erfinv(y), erfinv(above), 1e-14);
+    }
+}
+
+TEST(normq, matches_reference_quantiles_including_tails)
+{
+    for (const NormqRow &r : kNormq) EXPECT_NEAR(normq(r.p), r.q, r.tol) << "p = " << r.p;
+    EXPECT_EQ(normq(0.5), 0.0);
+}
+
+TEST(normq, illegal_arguments_end_the_call_with_the_inverse_error)
+{
+    const double ps[] = {0.0, 1.0, -0.5, 1.5, NAN, 1e-300};
+    for (double p : ps) {
+        host_result r = host_run([p] { normq(p); });
+        EXPECT_TRUE(r.failed) << "p = " << p;
+        EXPECT_EQ(r.error, kIllegal) << "p = " << p;
+    }
+    const double ys[] = {1.0, -1.0, 2.0, NAN, HUGE_VAL};
+    for (double y : ys) {
+        host_result r = host_run([y] { erfinv(y); });
+        EXPECT_TRUE(r.failed) << "y = " << y;
+        EXPECT_EQ(r.error, kIllegal) << "y = " << y;
+    }
+}
