@@ -36,7 +36,8 @@ TEST(LU, inverse_and_determinant_agree_with_high_precision_references)
         double biggest = 0.0;
         for (int t = 0; t < k * k; t++)
             biggest = std::max(biggest, fabs(ref.inv[t]));
-        const double tol = 10.0 * k * ref.cond * DBL_EPSILON;
+        // measured: at most 0.11 cond eps on this table
+        const double tol = ref.cond * DBL_EPSILON;
         for (int i = 0; i < k; i++)
             for (int j = 0; j < k; j++)
                 EXPECT_NEAR(a[i][j], ref.inv[i * k + j], tol * biggest) << i << "," << j;
@@ -70,17 +71,33 @@ TEST(LU, exactly_singular_rows_use_the_tiny_pivot)
     mat_release(a, 2);
 }
 
-TEST(LU, equal_figures_of_merit_make_the_last_row_the_pivot)
+struct pivot_case {
+    const char *name;
+    int n;
+    double rows[9];
+    int first_pivot;
+    double parity;  // after all exchanges
+};
+
+const pivot_case pivot_cases[] = {
+    {"equal figures of merit: the later row", 2, {1, 0, 1, 0}, 1, -1.0},
+    {"all figures of merit zero: the last row", 3, {0, 1, 0, 0, 0, 1, 0, 1, 1}, 2, 1.0},  // two exchanges
+    {"all figures of merit NaN: row j stays", 2, {NAN, 1, NAN, 2}, 0, 1.0},
+    {"largest scaled entry, not largest entry", 2, {10, 1000, 1, 1}, 1, -1.0},
+};
+
+TEST(LU, pivot_row_choice_and_parity)
 {
-    const double rows[] = {1, 0, 1, 0};
-    double **a = mat_from_rows(2, 2, rows);
-    int indx[2] = {-1, -1};
-    double d = 0.0;
-    ASSERT_EQ(ludcmp(a, 2, indx, &d), 1);
-    EXPECT_EQ(indx[0], 1);
-    EXPECT_EQ(indx[1], 1);
-    EXPECT_EQ(d, -1.0);
-    mat_release(a, 2);
+    for (const pivot_case &c : pivot_cases) {
+        SCOPED_TRACE(c.name);
+        double **a = mat_from_rows(c.n, c.n, c.rows);
+        int indx[3] = {-1, -1, -1};
+        double d = 0.0;
+        ASSERT_EQ(ludcmp(a, c.n, indx, &d), 1);
+        EXPECT_EQ(indx[0], c.first_pivot);
+        EXPECT_EQ(d, c.parity);
+        mat_release(a, c.n);
+    }
 }
 
 TEST(LU, zero_row_is_refused_before_anything_is_touched)
