@@ -2,15 +2,18 @@
 % them runs the compiled MEX files, not these help-only .m files.
 %
 % Run as:  GIBBS_MEX_DIR=build/mex octave-cli --no-history octave/test_help.m
+% (CTest runs it as octave_help_and_call).
 % The help files must lie in the MEX directory, next to the .mex files:
 % from a separate directory on the path they either lose to the MEX file
 % (no help) or shadow it (the call fails as an "invalid call to script").
 
+% Under CTest the MEX directory is already on the path.
 mexdir = getenv('GIBBS_MEX_DIR');
-if isempty(mexdir)
-  mexdir = fullfile(fileparts(mfilename('fullpath')), '..', 'build', 'mex');
+if ~isempty(mexdir)
+  addpath(mexdir);
+elseif exist('nuvask') ~= 3
+  addpath(fullfile(fileparts(mfilename('fullpath')), '..', 'build', 'mex'));
 end
-addpath(mexdir);
 
 n = 20;
 X = [ones(n, 1), (1:n)' / n];

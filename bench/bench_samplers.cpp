@@ -1,0 +1,148 @@
+// Cost of whole sampler calls: tembrik and nuvask loaded by our own host and
+// called as a user would, on simulated data with t-distributed errors,
+// k = 5 regressors and 50 draws, for n = 1000, 10000 and 100000.  The
+// per_draw counter is the time of one Gibbs draw (seconds, shown scaled).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mexhost.h"
+
+#ifndef GIBBS_MEX_DIR
+#define GIBBS_MEX_DIR "mex"
+#endif
+#ifndef GIBBS_MODULE_SUFFIX
+#define GIBBS_MODULE_SUFFIX ".so"
+#endif
+
+namespace {
+
+const int k = 5;
+const int ndraws = 50;
+const int nburn = 10;
+const double r0 = 4.0;
+
+struct sim_data {
+    std::vector<double> X;       // n-by-k column-major, first column ones
+    std::vector<double> y_lin;   // X beta + t(4) errors
+    std::vector<double> y_bin;   // sign of X beta + t(4) errors, as 0/1
+};
+
+sim_data simulate(int n)
+{
+    std::mt19937_64 gen(20240601u + (unsigned)n);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::chi_squared_distribution<double> chi2(r0);
+    const double beta[k] = {1.0, 0.5, -1.0, 0.25, 0.75};
+    sim_data d;
+    d.X.assign((size_t)n * k, 1.0);
+    for (int c = 1; c < k; c++)
+        for (int j = 0; j < n; j++)
+            d.X[(size_t)c * n + j] = 0.5 * normal(gen);
+    d.y_lin.resize(n);
+    d.y_bin.resize(n);
+    for (int j = 0; j < n; j++) {
+        double xb = 0.0;
+        for (int c = 0; c < k; c++)
+            xb += d.X[(size_t)c * n + j] * beta[c];
+        double e = normal(gen) / std::sqrt(chi2(gen) / r0);
+        d.y_lin[j] = xb + 0.7 * e;
+        d.y_bin[j] = xb + e > 0.0 ? 1.0 : 0.0;
+    }
+    return d;
+}
+
+host_module *open_module(const char *name, benchmark::State &state)
+{
+    std::string why;
+    std::string path = std::string(GIBBS_MEX_DIR) + "/" + name + GIBBS_MODULE_SUFFIX;
+    host_module *m = host_open(path, &why);
+    if (!m)
+        state.SkipWithError(("cannot load " + path + ": " + why).c_str());
+    return m;
+}
+
+// Runs the module once per iteration with the inputs given; the inputs stay
+// ours and are released here.
+void run_calls(benchmark::State &state, const char *name, int nlhs,
+               std::vector<host_array> &owned)
+{
+    host_module *m = open_module(name, state);
+    if (!m)
+        return;
+    std::vector<const mxArray *> inputs;
+    for (auto &a : owned)
+        inputs.push_back(a.get());
+    host_set_echo(false);
+    for (auto _ : state) {
+        host_result r = host_call(m, nlhs, inputs);
+        if (r.failed) {
+            state.SkipWithError((std::string(name) + " failed: " + r.error).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(mxGetPr(r.outputs[0])[0]);
+    }
+    host_close(m);
+    state.counters["per_draw"] = benchmark::Counter(
+        ndraws, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+host_array scalar(double v) { return host_array(host_create_matrix(1, 1, {v})); }
+
+std::vector<double> prior_precision()
+{
+    std::vector<double> P((size_t)k * k, 0.0);
+    for (int i = 0; i < k; i++)
+        P[(size_t)i * k + i] = 1e-4;
+    return P;
+}
+
+const std::string seed = "bench seed phrase";
+
+void BM_tembrik(benchmark::State &state)
+{
+    const int n = (int)state.range(0);
+    sim_data d = simulate(n);
+    std::vector<host_array> in;
+    in.emplace_back(host_create_matrix(n, 1, d.y_lin));
+    in.emplace_back(host_create_matrix(n, k, d.X));
+    in.push_back(scalar(r0));
+    in.push_back(scalar(ndraws));
+    in.push_back(scalar(nburn));
+    in.push_back(scalar(0.0));   // sig_df
+    in.push_back(scalar(0.0));   // sig_ss
+    in.push_back(scalar(0.0));   // r_rate: r fixed
+    in.push_back(scalar(0.0));   // r_shape
+    in.emplace_back(host_create_matrix(k, k, prior_precision()));
+    in.emplace_back(host_create_matrix(k, 1, {}));
+    in.emplace_back(host_create_char(1, seed.size(), seed));
+    run_calls(state, "tembrik", 4, in);
+}
+
+void BM_nuvask(benchmark::State &state)
+{
+    const int n = (int)state.range(0);
+    sim_data d = simulate(n);
+    std::vector<host_array> in;
+    in.emplace_back(host_create_matrix(n, 1, d.y_bin));
+    in.emplace_back(host_create_matrix(n, k, d.X));
+    in.push_back(scalar(r0));
+    in.push_back(scalar(ndraws));
+    in.push_back(scalar(nburn));
+    in.push_back(scalar(0.0));   // r_rate: r fixed
+    in.push_back(scalar(0.0));   // r_shape
+    in.emplace_back(host_create_matrix(k, k, prior_precision()));
+    in.emplace_back(host_create_matrix(k, 1, {}));
+    in.emplace_back(host_create_char(1, seed.size(), seed));
+    run_calls(state, "nuvask", 5, in);
+}
+
+}  // namespace
+
+BENCHMARK(BM_tembrik)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_nuvask)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
