@@ -12,11 +12,44 @@
 
 namespace {
 
+#include "standard_reference.inc"
+
 const int default_seed1 = 1234567890, default_seed2 = 123456789;
 
 // raw values whose unif01 is exactly 0.5 and exactly 1.0
 const int raw_half = 1073741824;
 const int raw_one = 2147483562;
+
+const double unit = 4.656613057e-10;  // unif01's scale of a raw value
+
+// raw value whose uniform is nearest to u
+int raw_near(double u) { return (int)std::llround(u / unit); }
+
+// Seeds generator 1 so that the first raw value is z and the second uniform
+// exceeds second_above.
+void force_first_raw(int z, float second_above = 0.0f)
+{
+    setallsd(1234567890, 123456789);
+    for (int next2 = 987654321;; next2 += 7919) {
+        int s1, s2;
+        raw_target::seeds_for_raw(z, &s1, &s2, next2);
+        setsd(s1, s2);
+        ignraw();
+        if (unif01() > second_above) {
+            setsd(s1, s2);
+            return;
+        }
+    }
+}
+
+// Raw value number k (from 1) of the stream that force_first_raw(z, above) sets.
+int forced_raw(int z, float above, int k)
+{
+    force_first_raw(z, above);
+    int v = 0;
+    for (int i = 0; i < k; ++i) v = ignraw();
+    return v;
+}
 
 // The k-th raw value of the stream that follows set_next_raw(z).
 int raw_after(int z, int k)
@@ -68,6 +101,91 @@ TEST(StandardGenerators, normal_first_uniform_half_or_one_takes_last_centre_inte
         raw_target::set_next_raw(c.raw);
         EXPECT_EQ(stdnormal(), c.expected) << "raw " << c.raw;
         EXPECT_EQ(ignraw(), second) << "a further uniform was consumed";
+    }
+}
+
+TEST(StandardGenerators, normal_centre_intervals_map_linearly_onto_quantile_ranges)
+{
+    // Interval i spans the quantiles at 1/2 + (i-1)/64 and 1/2 + i/64.  For
+    // ustar in (T, 1], T = (A(i+1)^2 - A(i)^2) / 2, the result is linear in
+    // ustar, meets both ends and takes no further uniform; just below T the
+    // rejection part starts.  Both signs.
+    for (int i = 1; i <= 31; ++i) {
+        const double a = centre_quantile[i - 1], a1 = centre_quantile[i];
+        const double t = (a1 * a1 - a * a) / 2.0, h = (a1 - a) / (1.0 - t);
+        const double targets[3] = {t + 5e-6, 1.0 - 1.0 / 4096.0, t - 5e-6};
+        for (int point = 0; point < 3; ++point) {
+            const int negative = (i + point) % 2;
+            const int z = raw_near((32.0 * negative + i + targets[point]) / 64.0);
+            force_first_raw(z);
+            const double ustar = 64.0 * (double)unif01() - 32.0 * negative - i;
+            const int second = forced_raw(z, 0.0f, 2);
+            force_first_raw(z);
+            const float got = stdnormal();
+            if (point == 2) {
+                ASSERT_TRUE(ustar < t) << "interval " << i;
+                EXPECT_NE(ignraw(), second) << "interval " << i << " accepted below T";
+                continue;
+            }
+            ASSERT_TRUE(ustar > t && ustar <= 1.0) << "interval " << i;
+            const double expected = (negative ? -1.0 : 1.0) * (a + (ustar - t) * h);
+            EXPECT_NEAR(got, expected, 1e-6) << "interval " << i << " ustar " << ustar;
+            EXPECT_EQ(ignraw(), second) << "interval " << i;
+        }
+    }
+}
+
+TEST(StandardGenerators, normal_tail_depth_follows_leading_zero_bits_of_first_uniform)
+{
+    // A first uniform of (1 + f) 2^-(j+7) lies j halvings into the tail: the
+    // result is the quantile at 1 - 2^-(6+j) plus f of the way to the one
+    // at 1 - 2^-(7+j) when the next uniform accepts at once.  The smallest
+    // uniform reaches the deepest interval.
+    for (int j = 0; j <= 24; ++j) {
+        const int z = j == 24 ? 1 : raw_near(1.5 * std::ldexp(1.0, -(j + 7)));
+        force_first_raw(z, 0.9f);
+        const double f = std::ldexp((double)unif01(), j + 7) - 1.0;
+        ASSERT_TRUE(f >= 0.0 && f < 1.0) << "depth " << j;
+        const double lo = tail_quantile[j], hi = tail_quantile[j + 1];
+        const int third = forced_raw(z, 0.9f, 3);
+
+        force_first_raw(z, 0.9f);
+        EXPECT_NEAR(stdnormal(), lo + f * (hi - lo), 1e-5) << "depth " << j;
+        EXPECT_EQ(ignraw(), third) << "depth " << j;
+    }
+}
+
+TEST(StandardGenerators, expo_search_length_follows_partial_sums_of_ln2_powers)
+{
+    // A fractional part u in (Q(k-1), Q(k)] gives a search of length k:
+    // k = 1 returns a + u from one uniform, otherwise a + ln 2 times the
+    // minimum of k more uniforms.  Probed just below and just above each
+    // Q(k), with a = 0 and with a = 3 ln 2.
+    const double ln2 = expo_q[0];
+    for (int halvings = 0; halvings <= 3; halvings += 3) {
+        for (int k = 1; k <= 8; ++k) {
+            for (int side = 0; side < 2 && !(k == 8 && side == 1); ++side) {
+                const double target = expo_q[k - 1] + (side ? 3e-7 : -3e-7);
+                const int length = k + side;
+                const int z = raw_near(std::ldexp((1.0 + target) / 2.0, -halvings));
+                force_first_raw(z);
+                const double u = std::ldexp((double)unif01(), halvings + 1) - 1.0;
+                ASSERT_TRUE(side ? u > expo_q[k - 1] : u < expo_q[k - 1]) << "k " << k;
+                double expected = u;
+                if (length > 1) {
+                    float umin = 2.0f;
+                    for (int m = 0; m < length; ++m) umin = std::fmin(umin, unif01());
+                    expected = umin * ln2;
+                }
+                expected += halvings * ln2;
+                const int next = ignraw();
+
+                force_first_raw(z);
+                EXPECT_NEAR(stdexpo(), expected, 1e-6) << "k " << k << " side " << side
+                                                       << " halvings " << halvings;
+                EXPECT_EQ(ignraw(), next) << "k " << k << " side " << side << " halvings " << halvings;
+            }
+        }
     }
 }
 
