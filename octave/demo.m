@@ -113,9 +113,13 @@ for c = 1:k
   for m = 1:2
     [draws, truth, label] = panels{m, :};
     subplot(k, 2, 2 * (c - 1) + m);
+    % Draw 1 starts from the data themselves and may lie far out; the
+    % axis is scaled to the rest of the chain and the true value.
+    span = [min([draws(2:end, c); truth(c)]), max([draws(2:end, c); truth(c)])];
+    span = span + [-0.1, 0.1] * (span(2) - span(1));
     plot(1:ndraws, draws(:, c), 'b-', [1, ndraws], truth(c) * [1, 1], 'r-', ...
-         [nburn, nburn], [min(draws(:, c)), max(draws(:, c))], 'k--');
-    xlim([1, ndraws]);
+         [nburn, nburn], span, 'k--');
+    axis([1, ndraws, span]);
     title(sprintf('%s  beta(%s), true %g', label, names{c}, truth(c)));
     if c == k
       xlabel('draw');
@@ -124,4 +128,4 @@ for c = 1:k
 end
 print(fig, '-dpng', '-r80', png_file);
 close(fig);
-printf('Trace plot written to %s\n', png_file);
+printf('Trace plot written to %s (red: true value, dashed: end of burn-in)\n', png_file);
