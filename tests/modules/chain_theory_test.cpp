@@ -11,7 +11,8 @@
 // Chain means are compared with these within a multiple of their Monte
 // Carlo standard error, estimated by batch means.  For the probit model the
 // posterior mean lies within a small fraction of a posterior standard
-// deviation of the maximum-likelihood estimate at this sample size.
+// deviation of the maximum-likelihood estimate at this sample size (the
+// likelihood being that of the latent intervals (-5, 0) and (0, 5)).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,21 +89,44 @@ summary summarise(const double *draws, int first, int last) {
   return {mean, std::sqrt(sq / (last - first - 1)), std::sqrt(bvar / batches)};
 }
 
+
 double normal_cdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
-// Probit maximum-likelihood estimate by Newton's method.
-std::vector<double> probit_mle(const std::vector<double> &y, const std::vector<double> &X,
-                               int n, int k) {
+// Latent error laws: cdf, density and the density's derivative.
+struct error_law {
+  double (*cdf)(double);
+  double (*pdf)(double);
+  double (*dpdf)(double);
+};
+
+double normal_pdf(double x) { return std::exp(-0.5 * x * x) / std::sqrt(2.0 * M_PI); }
+double normal_dpdf(double x) { return -x * normal_pdf(x); }
+const error_law normal_law = {normal_cdf, normal_pdf, normal_dpdf};
+
+// Student t with 4 degrees of freedom, in closed form.
+double t4_cdf(double t) { return 0.5 + t * (t * t + 6.0) / (2.0 * std::pow(t * t + 4.0, 1.5)); }
+double t4_pdf(double t) { return 12.0 / std::pow(t * t + 4.0, 2.5); }
+double t4_dpdf(double t) { return -60.0 * t / std::pow(t * t + 4.0, 3.5); }
+const error_law t4_law = {t4_cdf, t4_pdf, t4_dpdf};
+
+// Maximum-likelihood estimate of the model the probit chain samples: the
+// latent response is x_j beta plus an error of the given law (normal for a
+// huge r, Student t with r degrees of freedom for a fixed r), restricted to
+// (0, 5) for the one outcome and to (-5, 0) for the zero outcome, so
+// observation j has likelihood F(hi - eta) - F(lo - eta).  Newton's method.
+std::vector<double> interval_mle(const error_law &law, const std::vector<double> &y,
+                                 const std::vector<double> &X, int n, int k) {
   std::vector<double> b(k, 0.0);
-  for (int it = 0; it < 50; it++) {
+  for (int it = 0; it < 100; it++) {
     std::vector<double> g(k, 0.0), H(k * k, 0.0);
     for (int j = 0; j < n; j++) {
       double eta = 0.0;
       for (int c = 0; c < k; c++) eta += X[j + n * c] * b[c];
-      double phi = std::exp(-0.5 * eta * eta) / std::sqrt(2.0 * M_PI);
-      double F = normal_cdf(eta), Fc = normal_cdf(-eta);
-      double lam = y[j] != 0.0 ? phi / F : -phi / Fc;
-      double w = lam * (lam + eta);
+      double lo = y[j] == 0.0 ? -5.0 : 0.0, hi = y[j] == 0.0 ? 0.0 : 5.0;
+      double a = lo - eta, h = hi - eta;
+      double L = law.cdf(h) - law.cdf(a);
+      double lam = (law.pdf(a) - law.pdf(h)) / L;                // d log L / d eta
+      double w = lam * lam + (law.dpdf(a) - law.dpdf(h)) / L;   // -d lam / d eta
       for (int c = 0; c < k; c++) {
         g[c] += lam * X[j + n * c];
         for (int d = 0; d < k; d++) H[c * k + d] += w * X[j + n * c] * X[j + n * d];
@@ -189,7 +213,7 @@ TEST(probit_theory, fixed_large_r_recovers_the_probit_coefficients) {
     for (int c = 0; c < k; c++) z += X[j + n * c] * beta_true[c];
     y[j] = z > 0.0 ? 1.0 : 0.0;
   }
-  std::vector<double> mle = probit_mle(y, X, n, k);
+  std::vector<double> mle = interval_mle(normal_law, y, X, n, k);
 
   std::vector<double> prec(k * k, 0.0), pm(k, 0.0);
   for (int c = 0; c < k; c++) prec[c * k + c] = 1e-4;
@@ -205,7 +229,7 @@ TEST(probit_theory, fixed_large_r_recovers_the_probit_coefficients) {
     summary s = summarise(&beta[c * ndraws], nburn, ndraws);
     EXPECT_EQ(s.mean > 0.0, beta_true[c] > 0.0) << "beta " << c;
     EXPECT_NEAR(s.mean, beta_true[c], 4.0 * s.sd) << "beta " << c;
-    EXPECT_NEAR(s.mean, mle[c], 5.0 * s.mcse + 0.1 * s.sd) << "beta " << c;
+    EXPECT_NEAR(s.mean, mle[c], 4.0 * s.mcse + 0.05 * s.sd) << "beta " << c;
   }
   for (int j = 0; j < n; j++) {
     EXPECT_EQ(zm[j] > 0.0, y[j] != 0.0) << j;
@@ -234,6 +258,7 @@ TEST(probit_theory, fixed_small_r_recovers_the_t_link_coefficients) {
     for (int c = 0; c < k; c++) z += X[j + n * c] * beta_true[c];
     y[j] = z > 0.0 ? 1.0 : 0.0;
   }
+  std::vector<double> mle = interval_mle(t4_law, y, X, n, k);
   std::vector<double> prec(k * k, 0.0), pm(k, 0.0);
   for (int c = 0; c < k; c++) prec[c * k + c] = 1e-4;
   std::vector<double> beta(ndraws * k), xb(n, 0.0), zm(n, 0.0), r(ndraws), vm(n, 0.0);
@@ -246,5 +271,6 @@ TEST(probit_theory, fixed_small_r_recovers_the_t_link_coefficients) {
   for (int c = 0; c < k; c++) {
     summary s = summarise(&beta[c * ndraws], nburn, ndraws);
     EXPECT_NEAR(s.mean, beta_true[c], 4.0 * s.sd) << "beta " << c;
+    EXPECT_NEAR(s.mean, mle[c], 4.0 * s.mcse + 0.05 * s.sd) << "beta " << c;
   }
 }
