@@ -6,7 +6,7 @@
 % for each and writes a trace plot of the coefficient draws.
 %
 % Run from the top of the tree (run-demo does this):
-%   GIBBS_MEX_DIR=build/mex octave-cli --no-history octave/demo.m
+%   GIBBS_MEX_DIR=build/mex octave-cli --no-history octave/sampler_demo.m
 % GIBBS_DEMO_PNG names the plot file (default demo_trace.png).
 
 1;  % a script file, so that the helper functions below may follow
