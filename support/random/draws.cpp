@@ -1,0 +1,237 @@
+/* The samplers' own draws, in double precision: normal draws truncated to
+ * an interval, a vector of standard normal deviates, and one draw from a
+ * multivariate normal with a given covariance.
+ *
+ * truncn_rnd inverts the normal distribution function, one raw generator
+ * value per element.  The direct inversion Phi^-1(Phi(a) + u (Phi(b) -
+ * Phi(a))) with errf and normq is used wherever the interval holds enough
+ * probability for the distribution function to resolve it.  An interval
+ * far out in one tail (both Phi values equal, or exactly 0 or 1) is drawn
+ * instead by inverting the tail on its own side in logarithms, with the
+ * same uniform: log Q(x) = log Q(a) + log(1 - u (1 - Q(b)/Q(a))), Q the
+ * upper tail, solved by a bracketed Newton iteration (log Q is concave, so
+ * Newton steps from above the root approach it monotonically).  Q is taken
+ * from erfc below 3 and, from 3 on, as phi(t) R(t) with the Mills ratio R
+ * by its continued fraction R(t) = 1/(t + 1/(t + 2/(t + 3/(t + ...))))
+ * (Laplace; see Abramowitz and Stegun 26.2.14), evaluated from the tail
+ * end with enough terms for double precision.
+ *
+ * normal_rnd: out = L z with L the Cholesky factor of the covariance and z
+ * standard normal deviates drawn after the factorisation.
+ */
+#include <float.h>
+#include <math.h>
+
+#include "distributions.h"
+#include "matrix.h"
+#include "mex.h"
+#include "random.h"
+
+/* Below this much probability in the interval the rounding of Phi(a),
+ * Phi(b) and c (a few units of 2^-53) would visibly distort the draw, so
+ * such intervals go to the tail inversion; above it the distortion stays
+ * under a few parts in 10^8. */
+static const double kResolvedWidth = 1e-8;
+
+static const double kSqrt2Pi = 2.5066282746310002;     /* sqrt(2 pi) */
+static const double kLogSqrt2Pi = 0.91893853320467274; /* log sqrt(2 pi) */
+
+/* Mills ratio Q(t) / phi(t), for t >= 3; the term count keeps the
+ * truncation error of the fraction below 1e-17 */
+static double mills(double t)
+{
+    int terms = t < 50.0 ? (int)(200.0 / t) + 4 : 8;
+    if (terms > 80) terms = 80;
+    double r = t;
+    for (int k = terms; k >= 1; k--) r = t + k / r;
+    return 1.0 / r;
+}
+
+/* log Q(t) */
+static double logq(double t)
+{
+    if (t < 3.0) return log(0.5 * erfc(t / sqrt(2.0)));
+    return -0.5 * t * t - kLogSqrt2Pi + log(mills(t));
+}
+
+/* log(Q(x) / Q(a)) for x >= a, and in *hazard phi(x) / Q(x), the slope of
+ * -log Q at x.  ra = R(a) when a >= 3, lqa = log Q(a) otherwise.  With both
+ * points at or above 3 the leading terms are combined as (x - a)(x + a), so
+ * that nearby points keep their difference. */
+static double logq_ratio(double x, double a, double ra, double lqa, double *hazard)
+{
+    if (x >= 3.0) {
+        double rx = mills(x);
+        *hazard = 1.0 / rx;
+        if (a >= 3.0) return -0.5 * (x - a) * (x + a) + log(rx / ra);
+        return (-0.5 * x * x - kLogSqrt2Pi + log(rx)) - lqa;
+    }
+    double q = 0.5 * erfc(x / sqrt(2.0));
+    *hazard = exp(-0.5 * x * x) / (kSqrt2Pi * q);
+    return log(q) - lqa;
+}
+
+/* The standard normal restricted to [a, b], a < b, at uniform u: the x
+ * with Q(x) = Q(a) - u (Q(a) - Q(b)). */
+static double tail_inverse(double a, double b, double u)
+{
+    double ra = a >= 3.0 ? mills(a) : 0.0;
+    double lqa = a >= 3.0 ? 0.0 : logq(a);
+    double h;
+
+    /* log(Q(a + 40) / Q(a)) < -800: beyond there nothing is left to draw */
+    double cap = (a > 0.0 ? a : 0.0) + 40.0;
+    double hi = b <= cap ? b : cap;
+    double lo = a;
+    double target = log1p(-u * -expm1(logq_ratio(hi, a, ra, lqa, &h))); /* log(Q(x) / Q(a)) */
+
+    /* f(x) = log(Q(x) / Q(a)) - target falls from f(a) = -target >= 0; the
+     * tangent at a lies above the concave f, so its root is past the root
+     * of f and the iteration then comes down from above */
+    logq_ratio(a, a, ra, lqa, &h);
+    double x = h > 0.0 ? a - target / h : hi;
+    if (!(x < hi)) x = hi;
+    if (!(x > lo)) x = lo;
+
+    for (int it = 0; it < 60; it++) {
+        double f = logq_ratio(x, a, ra, lqa, &h) - target;
+        if (f == 0.0) break;
+        if (f > 0.0)
+            lo = x;
+        else
+            hi = x;
+        double next = x + f / h;
+        if (fabs(next - x) <= 4.0 * DBL_EPSILON * fabs(x)) break;
+        /* a step that leaves the bracket (only rounding or an extreme
+         * start can cause one) is replaced by bisection */
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        if (next == lo || next == hi) break;
+        x = next;
+    }
+    return x;
+}
+
+/* One element of truncn_rnd, from the caller's alpha, beta, Fa, Fb and the
+ * double-precision uniform u.  Bounds given the wrong way round are taken
+ * as the interval between them. */
+static double truncn_one(double mu, double sd, double lower, double upper, double alpha,
+                         double beta, double Fa, double Fb, double u)
+{
+    double lo = lower <= upper ? lower : upper;
+    double hi = lower <= upper ? upper : lower;
+    double width = Fb - Fa;
+    double c = u * width + Fa;
+
+    /* zero variance: all the mass sits at mu; a NaN or infinite spread
+     * has no distribution to draw from */
+    if (!(sd > 0.0 && sd < HUGE_VAL)) {
+        if (!(sd == 0.0)) return NAN;
+        return mu < lo ? lo : (mu > hi ? hi : mu);
+    }
+
+    /* direct inversion; normq only sees arguments with 2c - 1 inside (-1, 1) */
+    if (fabs(width) > kResolvedWidth) {
+        double y = 2.0 * c - 1.0;
+        if (y > -1.0 && y < 1.0) {
+            double x = normq(c) * sd + mu;
+            if (x >= lo && x <= hi) return x;
+        }
+    }
+
+    /* tail inversion on the side the interval lies in */
+    double a = alpha <= beta ? alpha : beta;
+    double b = alpha <= beta ? beta : alpha;
+    if (a != a || b != b) return NAN;
+    if (a == b) return lo;
+    double z;
+    if (a >= -b)
+        z = tail_inverse(a, b, u);
+    else
+        z = -tail_inverse(-b, -a, 1.0 - u);
+    double x = z * sd + mu;
+    return x < lo ? lo : (x > hi ? hi : x);
+}
+
+void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
+                const double *upper, double *out)
+{
+    if (n < 1) return;
+    double *sd = vec_alloc(0, n - 1);
+    double *alpha = vec_alloc(0, n - 1);
+    double *beta = vec_alloc(0, n - 1);
+    double *Fa = vec_alloc(0, n - 1);
+    double *Fb = vec_alloc(0, n - 1);
+    double *u = vec_alloc(0, n - 1);
+    if (!sd || !alpha || !beta || !Fa || !Fb || !u) {
+        vec_free(u, 0);
+        vec_free(Fb, 0);
+        vec_free(Fa, 0);
+        vec_free(beta, 0);
+        vec_free(alpha, 0);
+        vec_free(sd, 0);
+        mexErrMsgTxt("truncn_rnd: out of memory");
+        return;
+    }
+
+    int i;
+    for (i = 0; i < n; i++) sd[i] = sqrt(var[i]);
+    for (i = 0; i < n; i++) {
+        alpha[i] = (lower[i] - mu[i]) / sd[i];
+        beta[i] = (upper[i] - mu[i]) / sd[i];
+    }
+    for (i = 0; i < n; i++) {
+        double ta = alpha[i] / sqrt(2.0);
+        double tb = beta[i] / sqrt(2.0);
+        Fa[i] = (errf(&ta) + 1.0) * 0.5;
+        Fb[i] = (errf(&tb) + 1.0) * 0.5;
+    }
+    /* the uniform before its rounding to single precision: strictly
+     * inside (0, 1), where the float value can be exactly 1.0 */
+    for (i = 0; i < n; i++) u[i] = (double)ignraw() * 4.656613057e-10;
+    for (i = 0; i < n; i++)
+        out[i] = truncn_one(mu[i], sd[i], lower[i], upper[i], alpha[i], beta[i], Fa[i], Fb[i],
+                            u[i]);
+
+    vec_free(u, 0);
+    vec_free(Fb, 0);
+    vec_free(Fa, 0);
+    vec_free(beta, 0);
+    vec_free(alpha, 0);
+    vec_free(sd, 0);
+}
+
+void stdn_vec(int n, double *out)
+{
+    for (int i = 0; i < n; i++) out[i] = (double)stdnormal();
+}
+
+void normal_rnd(double **a, int n, double *out)
+{
+    if (n < 1) return;
+    double *z = vec_alloc(0, n - 1);
+    double *p = vec_alloc(0, n - 1);
+    if (!z || !p) {
+        vec_free(p, 0);
+        vec_free(z, 0);
+        mexErrMsgTxt("normal_rnd: out of memory");
+        return;
+    }
+    if (cholfact(a, n, p) != 1) {
+        /* the error ends the call; give the scratch back first */
+        vec_free(p, 0);
+        vec_free(z, 0);
+        mexErrMsgTxt("cholesky error in normal_rnd \n");
+        return;
+    }
+
+    int i, j;
+    for (i = 0; i < n; i++) {
+        for (j = i; j < n; j++) a[i][j] = 0.0;
+        a[i][i] = p[i];
+    }
+    for (i = 0; i < n; i++) z[i] = (double)stdnormal();
+    matvec(a, n, n, z, out);
+
+    vec_free(p, 0);
+    vec_free(z, 0);
+}

@@ -1,0 +1,265 @@
+// The samplers' draws: truncated normal vector, standard normal vector and
+// the multivariate normal through the Cholesky factor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "distributions.h"
+#include "matrix.h"
+#include "mexhost.h"
+#include "random.h"
+
+namespace {
+
+struct Moments {
+    double mu, var, lower, upper, mean, sd, median;
+};
+const Moments kMoments[] = {
+#include "../data/truncn_moments.inc"
+};
+
+struct Quantile {
+    double mu, var, lower, upper;
+    int k;
+    double x;
+};
+const Quantile kQuantiles[] = {
+#include "../data/truncn_quantiles.inc"
+};
+
+const int kSeed1 = 1234567890, kSeed2 = 123456789;
+
+struct State {
+    int s1, s2;
+    bool operator==(const State &o) const { return s1 == o.s1 && s2 == o.s2; }
+};
+State state()
+{
+    State s;
+    getsd(&s.s1, &s.s2);
+    return s;
+}
+
+// The generator position after n raw values from the test seeds.
+State after_raw(int n)
+{
+    setallsd(kSeed1, kSeed2);
+    for (int i = 0; i < n; i++) ignraw();
+    return state();
+}
+
+// Draws n copies of one interval in a single call, inside a host call.
+struct Draw {
+    std::vector<double> out;
+    host_result host;
+    State end;
+};
+Draw draw_same(int n, double mu, double var, double lower, double upper)
+{
+    std::vector<double> m(n, mu), v(n, var), lo(n, lower), hi(n, upper);
+    Draw d;
+    d.out.assign(n, NAN);
+    setallsd(kSeed1, kSeed2);
+    d.host = host_run([&] { truncn_rnd(n, m.data(), v.data(), lo.data(), hi.data(), d.out.data()); });
+    d.end = state();
+    return d;
+}
+
+double phi_cdf(double x)
+{
+    double t = x / std::sqrt(2.0);
+    return (errf(&t) + 1.0) * 0.5;
+}
+
+}  // namespace
+
+TEST(truncn_rnd, draws_match_exact_truncated_moments_near_and_far)
+{
+    const int n = 100000;
+    for (const Moments &c : kMoments) {
+        SCOPED_TRACE(testing::Message() << "mu " << c.mu << " var " << c.var << " on [" << c.lower
+                                        << ", " << c.upper << "]");
+        Draw d = draw_same(n, c.mu, c.var, c.lower, c.upper);
+        ASSERT_FALSE(d.host.failed) << d.host.error;
+        double sum = 0.0;
+        int below_median = 0, outside = 0;
+        for (double x : d.out) {
+            if (!(x >= c.lower && x <= c.upper)) outside++;
+            sum += x;
+            if (x < c.median) below_median++;
+        }
+        EXPECT_EQ(outside, 0);
+        // 5 standard errors
+        EXPECT_NEAR(sum / n, c.mean, 5.0 * c.sd / std::sqrt((double)n));
+        EXPECT_NEAR((double)below_median / n, 0.5, 5.0 * 0.5 / std::sqrt((double)n));
+        EXPECT_TRUE(d.end == after_raw(n)) << "one raw value per element";
+    }
+}
+
+TEST(truncn_rnd, far_tail_draws_are_the_exact_truncated_quantiles_of_their_uniforms)
+{
+    for (const Quantile &q : kQuantiles) {
+        Draw d = draw_same(q.k + 1, q.mu, q.var, q.lower, q.upper);
+        ASSERT_FALSE(d.host.failed) << d.host.error;
+        double got = d.out[q.k];
+        // a few ulps of the standardised quantile, scaled back through sd and mu
+        EXPECT_NEAR(got, q.x, 2e-15 * (1.0 + std::fabs(q.mu) + std::fabs(q.x)))
+            << "mu " << q.mu << " var " << q.var << " on [" << q.lower << ", " << q.upper
+            << "], uniform " << q.k;
+    }
+}
+
+TEST(truncn_rnd, direct_inversion_is_bit_identical_to_the_plain_formula)
+{
+    const struct {
+        double mu, var, lower, upper;
+    } rows[] = {{0.0, 1.0, 0.0, 5.0},  {0.0, 1.0, -5.0, 0.0}, {1.3, 0.7, 0.0, 5.0},
+                {-2.0, 3.0, -5.0, 0.0}, {-4.0, 1.0, 0.0, 5.0}, {0.2, 10.0, -5.0, 0.0}};
+    const int per_row = 500, rows_n = sizeof rows / sizeof rows[0], n = per_row * rows_n;
+    std::vector<double> mu(n), var(n), lo(n), hi(n), out(n);
+    for (int i = 0; i < n; i++) {
+        const auto &r = rows[i % rows_n];
+        mu[i] = r.mu, var[i] = r.var, lo[i] = r.lower, hi[i] = r.upper;
+    }
+    setallsd(kSeed1, kSeed2);
+    truncn_rnd(n, mu.data(), var.data(), lo.data(), hi.data(), out.data());
+
+    setallsd(kSeed1, kSeed2);
+    for (int i = 0; i < n; i++) {
+        double u = (double)ignraw() * 4.656613057e-10;
+        double sd = std::sqrt(var[i]);
+        double Fa = phi_cdf((lo[i] - mu[i]) / sd), Fb = phi_cdf((hi[i] - mu[i]) / sd);
+        double want = normq(u * (Fb - Fa) + Fa) * sd + mu[i];
+        ASSERT_EQ(out[i], want) << "element " << i;
+    }
+}
+
+TEST(truncn_rnd, equal_bounds_return_the_bound)
+{
+    const double bounds[] = {0.0, 2.0, -3.5, 12.0, -40.0};
+    for (double b : bounds) {
+        Draw d = draw_same(10, 0.0, 1.0, b, b);
+        ASSERT_FALSE(d.host.failed) << b << ": " << d.host.error;
+        for (double x : d.out) EXPECT_NEAR(x, b, 1e-12 * std::fmax(1.0, std::fabs(b)));
+        EXPECT_TRUE(d.end == after_raw(10));
+    }
+}
+
+TEST(truncn_rnd, zero_variance_gives_the_mean_clamped_into_the_interval)
+{
+    const struct {
+        double mu, lower, upper, want;
+    } rows[] = {{1.0, 0.0, 5.0, 1.0}, {7.0, 0.0, 5.0, 5.0}, {-1.0, 0.0, 5.0, 0.0},
+                {0.0, 0.0, 5.0, 0.0}, {-2.0, -5.0, 0.0, -2.0}};
+    for (const auto &r : rows) {
+        Draw d = draw_same(3, r.mu, 0.0, r.lower, r.upper);
+        ASSERT_FALSE(d.host.failed) << d.host.error;
+        for (double x : d.out) EXPECT_EQ(x, r.want) << "mu " << r.mu;
+        EXPECT_TRUE(d.end == after_raw(3));
+    }
+}
+
+TEST(truncn_rnd, mixed_elements_consume_one_raw_value_each_in_order)
+{
+    // Element k's draw depends only on the k-th raw value: a draw of one
+    // element after k raw values equals element k of the vector draw.
+    const double mu[] = {0.0, 15.0, -40.0, 0.0, 2.0, 0.0};
+    const double var[] = {1.0, 1.0, 1.0, 1.0, 0.0, 1.0};
+    const double lo[] = {0.0, 0.0, 0.0, 8.0, 0.0, 3.0};
+    const double hi[] = {5.0, 5.0, 5.0, 9.0, 5.0, 3.0};
+    const int n = 6;
+    double out[n];
+    setallsd(kSeed1, kSeed2);
+    truncn_rnd(n, mu, var, lo, hi, out);
+    EXPECT_TRUE(state() == after_raw(n));
+    for (int k = 0; k < n; k++) {
+        after_raw(k);
+        double one;
+        truncn_rnd(1, mu + k, var + k, lo + k, hi + k, &one);
+        EXPECT_EQ(one, out[k]) << "element " << k;
+    }
+}
+
+TEST(stdn_vec, widens_successive_standard_normals)
+{
+    double out[5];
+    setallsd(kSeed1, kSeed2);
+    stdn_vec(5, out);
+    setallsd(kSeed1, kSeed2);
+    for (double x : out) EXPECT_EQ(x, (double)stdnormal());
+}
+
+TEST(normal_rnd, one_by_one_covariance_scales_one_deviate)
+{
+    double **a = mat_alloc(0, 0, 0, 0);
+    a[0][0] = 9.0;
+    double out;
+    setallsd(kSeed1, kSeed2);
+    normal_rnd(a, 1, &out);
+    setallsd(kSeed1, kSeed2);
+    EXPECT_EQ(out, 3.0 * (double)stdnormal());
+    EXPECT_EQ(a[0][0], 3.0);
+    mat_free(a, 0, 0, 0);
+}
+
+TEST(normal_rnd, upper_triangle_is_ignored_and_replaced_by_the_factor)
+{
+    double **a = mat_alloc(0, 1, 0, 1);
+    a[0][0] = 4.0, a[0][1] = 99.0;
+    a[1][0] = 2.0, a[1][1] = 3.0;
+    double out[2];
+    setallsd(kSeed1, kSeed2);
+    normal_rnd(a, 2, out);
+    EXPECT_EQ(a[0][0], 2.0);
+    EXPECT_EQ(a[0][1], 0.0);
+    EXPECT_EQ(a[1][0], 1.0);
+    EXPECT_EQ(a[1][1], std::sqrt(2.0));
+    setallsd(kSeed1, kSeed2);
+    double z0 = stdnormal(), z1 = stdnormal();
+    EXPECT_EQ(out[0], 2.0 * z0);
+    EXPECT_EQ(out[1], 1.0 * z0 + std::sqrt(2.0) * z1);
+    mat_free(a, 0, 1, 0);
+}
+
+TEST(normal_rnd, indefinite_covariance_ends_the_call_before_any_deviate)
+{
+    double **a = mat_alloc(0, 1, 0, 1);
+    a[0][0] = 1.0, a[0][1] = 2.0;
+    a[1][0] = 2.0, a[1][1] = 1.0;
+    double out[2] = {0.0, 0.0};
+    setallsd(kSeed1, kSeed2);
+    State before = state();
+    host_result r = host_run([&] { normal_rnd(a, 2, out); });
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.error, "cholesky error in normal_rnd \n");
+    EXPECT_TRUE(state() == before);
+    mat_free(a, 0, 1, 0);
+}
+
+TEST(normal_rnd, sample_covariance_matches_over_many_draws)
+{
+    const double S[3][3] = {{4.0, 1.0, 0.5}, {1.0, 3.0, -0.7}, {0.5, -0.7, 2.0}};
+    const int draws = 40000;
+    double **a = mat_alloc(0, 2, 0, 2);
+    double sum[3] = {0, 0, 0}, cross[3][3] = {{0}};
+    setallsd(kSeed1, kSeed2);
+    for (int k = 0; k < draws; k++) {
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++) a[i][j] = S[i][j];
+        double x[3];
+        normal_rnd(a, 3, x);
+        for (int i = 0; i < 3; i++) {
+            sum[i] += x[i];
+            for (int j = 0; j < 3; j++) cross[i][j] += x[i] * x[j];
+        }
+    }
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR(sum[i] / draws, 0.0, 5.0 * std::sqrt(S[i][i] / draws));
+        for (int j = 0; j < 3; j++) {
+            double se = std::sqrt((S[i][i] * S[j][j] + S[i][j] * S[i][j]) / draws);
+            EXPECT_NEAR(cross[i][j] / draws, S[i][j], 5.0 * se) << i << "," << j;
+        }
+    }
+    mat_free(a, 0, 2, 0);
+}
