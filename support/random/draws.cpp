@@ -4,11 +4,12 @@
  *
  * truncn_rnd inverts the normal distribution function, one raw generator
  * value per element.  The direct inversion Phi^-1(Phi(a) + u (Phi(b) -
- * Phi(a))) with errf and normq is used wherever the interval holds enough
- * probability for the distribution function to resolve it.  An interval
- * far out in one tail (both Phi values equal, or exactly 0 or 1) is drawn
- * instead by inverting the tail on its own side in logarithms, with the
- * same uniform: log Q(x) = log Q(a) + log(1 - u (1 - Q(b)/Q(a))), Q the
+ * Phi(a))) with errf and normq is kept wherever the interval holds enough
+ * probability (1e-8) for the distribution function to resolve it and the
+ * result lies in the interval.  Otherwise (an interval far out in one
+ * tail, where Phi(a) and Phi(b) coincide or are exactly 0 or 1) the draw
+ * inverts the tail on the interval's own side in logarithms, with the same
+ * uniform: log Q(x) = log Q(a) + log(1 - u (1 - Q(b)/Q(a))), Q the
  * upper tail, solved by a bracketed Newton iteration (log Q is concave, so
  * Newton steps from above the root approach it monotonically).  Q is taken
  * from erfc below 3 and, from 3 on, as phi(t) R(t) with the Mills ratio R

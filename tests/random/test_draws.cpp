@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "distributions.h"
@@ -178,6 +180,49 @@ TEST(truncn_rnd, mixed_elements_consume_one_raw_value_each_in_order)
         double one;
         truncn_rnd(1, mu + k, var + k, lo + k, hi + k, &one);
         EXPECT_EQ(one, out[k]) << "element " << k;
+    }
+}
+
+namespace {
+int allocations_left, live_blocks;
+void *failing_alloc(size_t size)
+{
+    if (allocations_left-- <= 0) return nullptr;
+    live_blocks++;
+    return malloc(size);
+}
+void counting_release(void *p)
+{
+    if (p) live_blocks--;
+    free(p);
+}
+}  // namespace
+
+TEST(draws, exhausted_memory_is_a_host_error_with_scratch_released)
+{
+    double mu = 0.0, var = 1.0, lo = 0.0, hi = 5.0, out = 0.0;
+    double row[1] = {4.0}, *cov[1] = {row};
+    const struct {
+        int succeed;
+        const char *error;
+        std::function<void()> call;
+    } rows[] = {
+        {0, "truncn_rnd: out of memory", [&] { truncn_rnd(1, &mu, &var, &lo, &hi, &out); }},
+        {3, "truncn_rnd: out of memory", [&] { truncn_rnd(1, &mu, &var, &lo, &hi, &out); }},
+        {5, "truncn_rnd: out of memory", [&] { truncn_rnd(1, &mu, &var, &lo, &hi, &out); }},
+        {0, "normal_rnd: out of memory", [&] { normal_rnd(cov, 1, &out); }},
+        {1, "normal_rnd: out of memory", [&] { normal_rnd(cov, 1, &out); }},
+    };
+    setallsd(kSeed1, kSeed2);
+    for (const auto &r : rows) {
+        allocations_left = r.succeed;
+        live_blocks = 0;
+        mat_set_allocator(failing_alloc, counting_release);
+        host_result h = host_run(r.call);
+        mat_set_allocator(nullptr, nullptr);
+        EXPECT_TRUE(h.failed) << r.error << " after " << r.succeed;
+        EXPECT_EQ(h.error, r.error);
+        EXPECT_EQ(live_blocks, 0) << r.error << " after " << r.succeed;
     }
 }
 
