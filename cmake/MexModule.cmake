@@ -24,8 +24,9 @@ file(MAKE_DIRECTORY ${GIBBS_MEX_DIR})
 set(GIBBS_MEX_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/mexFunction.map)
 set(GIBBS_CHECK_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/CheckExports.cmake)
 # The compile flags of the Octave build: the same language level and the same
-# floating-point rules as the CMake build (no contraction, no fast math).
-set(GIBBS_OCTAVE_CXXFLAGS "-std=c++17 -O2 -ffp-contract=off -fno-fast-math")
+# floating-point rules as the CMake build (no contraction, no fast math),
+# assertions off as in its default build type.
+set(GIBBS_OCTAVE_CXXFLAGS "-std=c++17 -O2 -ffp-contract=off -fno-fast-math -DNDEBUG")
 
 function(add_mex_module)
   cmake_parse_arguments(MEX "" "NAME" "SOURCES;INCLUDE_DIRS" ${ARGN})

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 TEST(HostCall, error_abandons_the_call_at_once) {
   bool reached = false;
@@ -83,13 +84,19 @@ TEST(HostCall, memory_taken_outside_a_call_is_reclaimed_by_the_next_call) {
 }
 
 TEST(HostCall, exhausted_memory_is_the_host_error_out_of_memory) {
-  const std::function<void()> requests[] = {
+  std::vector<std::function<void()>> requests = {
       [] { mxMalloc(SIZE_MAX); },
       [] { mxCalloc(SIZE_MAX / 2 + 1, 2); },
       [] { mxCalloc(2, SIZE_MAX); },
       [] { mxCreateDoubleMatrix(SIZE_MAX / 4, 8, mxREAL); },
-      [] { mxCreateDoubleMatrix(SIZE_MAX / 16, 1, mxCOMPLEX); },
+      [] { mxCreateDoubleMatrix(SIZE_MAX / 8, 1, mxCOMPLEX); },
   };
+#ifndef __SANITIZE_ADDRESS__
+  // Sizes the allocator itself refuses (AddressSanitizer stops the process
+  // on these instead of returning NULL).
+  requests.push_back([] { mxMalloc(PTRDIFF_MAX / 2); });
+  requests.push_back([] { mxCreateDoubleMatrix(PTRDIFF_MAX / 32, 2, mxCOMPLEX); });
+#endif
   for (const auto &request : requests) {
     host_result r = host_run(request);
     EXPECT_TRUE(r.failed);
