@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,6 +16,11 @@ struct run_result {
   std::string out, err;
 };
 
+// Each test case runs in its own process, possibly alongside the others.
+std::string temp_file(const std::string &name) {
+  return testing::TempDir() + "mexrun_" + std::to_string(getpid()) + "_" + name;
+}
+
 std::string slurp(const std::string &file) {
   std::ifstream in(file);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -22,7 +28,7 @@ std::string slurp(const std::string &file) {
 
 // Runs mexrun on the probe module with the given (shell-quoted) arguments.
 run_result mexrun(const std::string &args) {
-  std::string err_file = testing::TempDir() + "mexrun_err.txt";
+  std::string err_file = temp_file("stderr.txt");
   std::string cmd = std::string("'") + MEXRUN + "' '" + PROBE_MODULE + "' " + args + " 2>'" +
                     err_file + "'";
   run_result r;
@@ -33,11 +39,12 @@ run_result mexrun(const std::string &args) {
   int raw = pclose(p);
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   r.err = slurp(err_file);
+  std::remove(err_file.c_str());
   return r;
 }
 
 std::string write_temp(const std::string &name, const std::string &content) {
-  std::string file = testing::TempDir() + name;
+  std::string file = temp_file(name);
   std::ofstream(file) << content;
   return file;
 }
@@ -74,15 +81,17 @@ TEST(Mexrun, inputs_from_matrix_literals_files_and_input_files) {
   EXPECT_EQ(literal.status, 0) << literal.err;
   EXPECT_NE(literal.out.find("from 2\n"), std::string::npos) << literal.out;
 
-  std::string data = write_temp("mexrun_data.txt", "# a comment\n7 8\n9 10\n");
+  std::string data = write_temp("data.txt", "# a comment\n7 8\n9 10\n");
   run_result file = mexrun("1 -s matrix @'" + data + "'");
   EXPECT_EQ(file.status, 0) << file.err;
   EXPECT_NE(file.out.find("from 7\n"), std::string::npos) << file.out;
 
-  std::string inputs = write_temp("mexrun_inputs.txt", "-s string\n'it''s'\n\n3\n");
+  std::string inputs = write_temp("inputs.txt", "-s string\n'it''s'\n\n3\n");
   run_result listed = mexrun("2 -f '" + inputs + "'");
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.out, "out1: 1x1 double\n1\nout2: 1x4 double\n105 116 0 35\n");
+  std::remove(data.c_str());
+  std::remove(inputs.c_str());
 }
 
 TEST(Mexrun, unreadable_input_is_a_usage_error) {
