@@ -122,7 +122,7 @@ function(add_octave_test)
   # come first, so a .mex wins over a help-only .m file of the same name.
   set(setup "addpath('${CMAKE_SOURCE_DIR}/octave'); addpath('${script_dir}'); addpath('${GIBBS_MEX_DIR}');")
   add_test(NAME ${OT_NAME}
-    COMMAND ${OCTAVE_CLI} --no-gui --norc --quiet --no-window-system
+    COMMAND ${OCTAVE_CLI} --no-gui --norc --quiet --no-window-system --no-history
             --eval "${setup} ${script_name}")
   set_tests_properties(${OT_NAME} PROPERTIES LABELS "octave;${OT_LABELS}" TIMEOUT 600)
 endfunction()
