@@ -121,7 +121,7 @@ struct refusal {
   const module_case *module;
   const char *what;
   std::function<void(inputs &, int &nlhs)> change;
-  const char *error;
+  std::string error;
 };
 
 void set(inputs &in, size_t pos, mxArray *a) { in[pos].reset(a); }
@@ -138,11 +138,10 @@ const std::vector<refusal> &refusals() {
       // positions (0-based) of the inputs shared by both modules
       const size_t r0 = 2, nd = 3, nb = 4, rate = reg ? 7 : 5, shape = reg ? 8 : 6;
       const size_t prec = reg ? 9 : 7, pm = reg ? 10 : 8;
-      auto msg = [p](const std::string &s) { return strdup((p + ": " + s).c_str()); };
-      const char *inputs_msg = msg(reg ? "11 or 12 inputs required." : "9 or 10 inputs required.");
-      const char *outputs_msg =
+      auto msg = [p](const std::string &s) { return p + ": " + s; };
+      const std::string inputs_msg = msg(reg ? "11 or 12 inputs required." : "9 or 10 inputs required.");
+      const std::string outputs_msg =
           msg(reg ? "4 output arguments needed" : "5 output arguments needed");
-      const int nlhs = m->nlhs;
 
       r.push_back({m, "no inputs", [](inputs &in, int &) { in.clear(); }, inputs_msg});
       r.push_back({m, "one input short", [nin](inputs &in, int &) { in.resize(nin - 2); },
@@ -190,7 +189,7 @@ const std::vector<refusal> &refusals() {
         arrays.push_back({6, "sig_ss", "scalar"});
       }
       for (const bad_array &b : arrays) {
-        const char *e = msg(std::string(b.name) + " must be a real, full double " + b.shape + ".");
+        const std::string e = msg(std::string(b.name) + " must be a real, full double " + b.shape + ".");
         size_t pos = b.pos;
         r.push_back({m, "single", [pos](inputs &in, int &) {
                        set(in, pos, host_create_numeric(1, 1, mxSINGLE_CLASS)); }, e});
@@ -237,7 +236,6 @@ const std::vector<refusal> &refusals() {
         r.push_back({m, "nburn out of range",
                      [nb, bad](inputs &in, int &) { set(in, nb, scalar(bad)); },
                      msg("nburn must be a finite number within the 32-bit integer range.")});
-      (void)nlhs;
     }
     return r;
   }();
