@@ -344,9 +344,14 @@ TEST_F(entry_points, long_phrase_fits_its_buffer_without_a_truncation_warning) {
     host_result r = call(*m, m->nlhs, in);
     ASSERT_FALSE(r.failed) << r.error;
     EXPECT_TRUE(r.warnings.empty()) << m->name;
-    in.back().reset(host_create_char(1, 0, ""));  // an empty row is a phrase too
+    // An empty row is a phrase too.  Should the host report its copy as
+    // cut, the call goes on after the module's truncation warning.
+    in.back().reset(host_create_char(1, 0, ""));
     r = call(*m, m->nlhs, in);
     EXPECT_FALSE(r.failed) << m->name << ": " << r.error;
+    const std::string warning = std::string(m == &tembrik ? "tembol" : "nuvor") +
+                                ": Not enough space. seed string truncated.";
+    for (const std::string &w : r.warnings) EXPECT_EQ(w, warning) << m->name;
   }
 }
 
