@@ -27,6 +27,12 @@
 %   drawn afresh from its gamma(r_shape, r_rate) prior.  The chain starts
 %   from z = y and v = 1.
 %
+%   The bounds 5 and -5 are in latent units: a latent value beyond them is
+%   cut back.  When many observations are predicted beyond about 3 latent
+%   units, or the latent errors are heavy-tailed (small r), this pulls the
+%   coefficients toward zero compared with an unbounded probit; rescale
+%   the regressors if that matters for your data.
+%
 %   Inputs.
 %     1  y           n-vector; exactly 0 is the zero outcome, any other
 %                    value the one outcome.
