@@ -87,8 +87,9 @@ bool mxIsEmpty(const mxArray *a);
 
 /* Copies the characters of a character array (column-major) into buf as a
  * zero-terminated string of at most buflen - 1 characters.  Returns 0 when
- * the whole text and its terminator fit, nonzero when the text was cut or
- * the array holds no characters. */
+ * the whole text and its terminator fit (an empty character array gives an
+ * empty string and 0), nonzero when the text was cut or the array is not a
+ * character array. */
 int mxGetString(const mxArray *a, char *buf, mwSize buflen);
 
 /* Creating and releasing arrays; every element of a new array is zero. */
