@@ -27,6 +27,10 @@
 %   drawn afresh from its gamma(r_shape, r_rate) prior.  The chain starts
 %   from z = y and v = 1.
 %
+%   The draw of r does not look at the v_j: r_draws are draws from the
+%   prior of r, not from its posterior.  To study r, compare runs with
+%   r fixed (r_rate = 0) at several values.
+%
 %   The bounds 5 and -5 are in latent units: a latent value beyond them is
 %   cut back.  When many observations are predicted beyond about 3 latent
 %   units, or the latent errors are heavy-tailed (small r), this pulls the

@@ -30,6 +30,10 @@
 %   r_rate is not 0, r, drawn afresh from its gamma(r_shape, r_rate)
 %   prior.  The chain starts from sigma2 = 1 and v = 1.
 %
+%   The draw of r does not look at the v_j: r_draws are draws from the
+%   prior of r, not from its posterior.  To study r, compare runs with
+%   r fixed (r_rate = 0) at several values.
+%
 %   Inputs.
 %     1  y           n-vector of responses.
 %     2  X           n-by-k regressor matrix (include a column of ones
