@@ -1,8 +1,8 @@
 /* Dense products over zero-based range matrices: A B, A x, A' and A' x,
  * and a one-plus dot product over an address range.
  *
- * Plain inner-product loops, deliberately unblocked: each sum starts at
- * 0.0 and every step is sum = (product) + sum in ascending index order.
+ * Plain loops, deliberately unblocked: each sum starts at 0.0 and every
+ * step is sum = (product) + sum in ascending index order.
  * The samplers' draws for a seed depend on that order, so no reordering,
  * blocking or fused multiply-add may be introduced here.
  */
@@ -10,12 +10,20 @@
 
 void matprod(double **A, int ar, int ac, double **B, int bc, double **M)
 {
-    for (int i = 0; i < ar; i++) {
-        for (int j = 0; j < bc; j++) {
-            double sum = 0.0;
-            for (int t = 0; t < ac; t++)
-                sum = A[i][t] * B[t][j] + sum;
-            M[i][j] = sum;
+    for (int i = 0; i < ar; i++)
+        for (int j = 0; j < bc; j++)
+            M[i][j] = 0.0;
+    /* t outermost, so that each row of B is visited once (the samplers
+     * form X'X with B holding n separately allocated rows).  Every M[i][j]
+     * still starts at 0.0 and takes its terms one by one in ascending t:
+     * the same operations on each element as the inner-product loop. */
+    for (int t = 0; t < ac; t++) {
+        const double *Bt = B[t];
+        for (int i = 0; i < ar; i++) {
+            const double ait = A[i][t];
+            double *Mi = M[i];
+            for (int j = 0; j < bc; j++)
+                Mi[j] = ait * Bt[j] + Mi[j];
         }
     }
 }
