@@ -55,27 +55,15 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     double *lo = vec_alloc(0, n - 1);
     double *hi = vec_alloc(0, n - 1);
 
-    if (!Xt || !Xs || !A || !Xc || !P || !zs || !v || !b || !pm || !beta || !d || !fit || !z ||
-        !bhat || !lo || !hi) {
-        if (Xt) mat_free(Xt, 0, k - 1, 0);
-        if (Xs) mat_free(Xs, 0, n - 1, 0);
-        if (A) mat_free(A, 0, k - 1, 0);
-        if (Xc) mat_free(Xc, 0, n - 1, 0);
-        if (P) mat_free(P, 0, k - 1, 0);
-        if (zs) vec_free(zs, 0);
-        if (v) vec_free(v, 0);
-        if (b) vec_free(b, 0);
-        if (pm) vec_free(pm, 0);
-        if (beta) vec_free(beta, 0);
-        if (d) vec_free(d, 0);
-        if (fit) vec_free(fit, 0);
-        if (z) vec_free(z, 0);
-        if (bhat) vec_free(bhat, 0);
-        if (lo) vec_free(lo, 0);
-        if (hi) vec_free(hi, 0);
-        mexErrMsgTxt(out_of_memory);
-        return;
-    }
+    /* Formed in double: the int difference overflows for extreme nburn. */
+    const double m = (double)ndraws - (double)nburn;
+
+    /* Exhausted memory shows as a null result; everything taken is given
+     * back in one place at the end, on this path too. */
+    const int held = Xt && Xs && A && Xc && P && zs && v && b && pm && beta && d && fit && z &&
+                     bhat && lo && hi;
+    if (!held)
+        goto release;
 
     /* Host arrays are column-major; offsets are formed in size_t because
      * n*k and ndraws*k may exceed the int range. */
@@ -100,9 +88,6 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             hi[j] = 5.0;
         }
     }
-
-    /* Formed in double: the int difference overflows for extreme nburn. */
-    const double m = (double)ndraws - (double)nburn;
 
     for (int i = 0; i < ndraws; i++) {
         /* Division by the root, not multiplication by its reciprocal. */
@@ -152,6 +137,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             }
     }
 
+release:
     mat_free(Xt, 0, k - 1, 0);
     mat_free(Xs, 0, n - 1, 0);
     mat_free(A, 0, k - 1, 0);
@@ -168,4 +154,6 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     vec_free(bhat, 0);
     vec_free(lo, 0);
     vec_free(hi, 0);
+    if (!held)
+        mexErrMsgTxt(out_of_memory);
 }

@@ -44,23 +44,16 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     double *d = vec_alloc(0, k - 1);
     double *fit = vec_alloc(0, n - 1);
 
-    if (!Xt || !Xs || !A || !Q || !Xc || !P || !ys || !v || !b || !pm || !beta || !d || !fit) {
-        if (Xt) mat_free(Xt, 0, k - 1, 0);
-        if (Xs) mat_free(Xs, 0, n - 1, 0);
-        if (A) mat_free(A, 0, k - 1, 0);
-        if (Q) mat_free(Q, 0, k - 1, 0);
-        if (Xc) mat_free(Xc, 0, n - 1, 0);
-        if (P) mat_free(P, 0, k - 1, 0);
-        if (ys) vec_free(ys, 0);
-        if (v) vec_free(v, 0);
-        if (b) vec_free(b, 0);
-        if (pm) vec_free(pm, 0);
-        if (beta) vec_free(beta, 0);
-        if (d) vec_free(d, 0);
-        if (fit) vec_free(fit, 0);
-        mexErrMsgTxt(out_of_memory);
-        return;
-    }
+    double sigma2 = 1.0;
+    const double dfs = (double)n + sig_df;
+    /* Formed in double: the int difference overflows for extreme nburn. */
+    const double m = (double)ndraws - (double)nburn;
+
+    /* Exhausted memory shows as a null result; everything taken is given
+     * back in one place at the end, on this path too. */
+    const int held = Xt && Xs && A && Q && Xc && P && ys && v && b && pm && beta && d && fit;
+    if (!held)
+        goto release;
 
     /* Host arrays are column-major; offsets are formed in size_t because
      * n*k and ndraws*k may exceed the int range. */
@@ -74,11 +67,6 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         pm[i] = prior_pm[i];
     for (int j = 0; j < n; j++)
         v[j] = 1.0;
-    double sigma2 = 1.0;
-    const double dfs = (double)n + sig_df;
-
-    /* Formed in double: the int difference overflows for extreme nburn. */
-    const double m = (double)ndraws - (double)nburn;
 
     for (int i = 0; i < ndraws; i++) {
         /* Weights as a reciprocal, then multiplied; the draws depend on it. */
@@ -138,6 +126,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                 v_mean[j] = v[j] / m + v_mean[j];
     }
 
+release:
     mat_free(Xt, 0, k - 1, 0);
     mat_free(Xs, 0, n - 1, 0);
     mat_free(A, 0, k - 1, 0);
@@ -151,4 +140,6 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     vec_free(beta, 0);
     vec_free(d, 0);
     vec_free(fit, 0);
+    if (!held)
+        mexErrMsgTxt(out_of_memory);
 }

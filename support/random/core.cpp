@@ -212,10 +212,23 @@ void advstate(int k)
     setsd(multmod(b1, cur_seed1[g], m1), multmod(b2, cur_seed2[g], m2));
 }
 
+/* p + (x * s) mod m for 0 <= p < m and 0 < x < m, by Schrage's
+ * decomposition m = q x + (m mod x): every intermediate stays in 32 bits. */
+static int plus_product_mod(int p, int x, int s, int m)
+{
+    int q = m / x;
+    int k = s / q;
+    p = p - k * (m - x * q);
+    if (p > 0) p -= m;
+    p = p + x * (s - k * q);
+    while (p < 0) p += m;
+    return p;
+}
+
 int multmod(int a, int s, int m)
 {
     const int h = 32768;
-    int a0, ahi, k, p, q, qh, rh;
+    int a0, ahi, k, p, qh, rh;
 
     if (a <= 0 || a >= m || s <= 0 || s >= m) {
         mexPrintf(" a = %12ld s = %12ld m = %12ld\n", (long)a, (long)s, (long)m);
@@ -243,14 +256,7 @@ int multmod(int a, int s, int m)
         }
 
         /* plus (ahi * s) mod m */
-        if (ahi != 0) {
-            q = m / ahi;
-            k = s / q;
-            p = p - k * (m - ahi * q);
-            if (p > 0) p -= m;
-            p = p + ahi * (s - k * q);
-            while (p < 0) p += m;
-        }
+        if (ahi != 0) p = plus_product_mod(p, ahi, s, m);
 
         /* times h, mod m */
         k = p / qh;
@@ -259,14 +265,7 @@ int multmod(int a, int s, int m)
     }
 
     /* plus (a0 * s) mod m */
-    if (a0 != 0) {
-        q = m / a0;
-        k = s / q;
-        p = p - k * (m - a0 * q);
-        if (p > 0) p -= m;
-        p = p + a0 * (s - k * q);
-        while (p < 0) p += m;
-    }
+    if (a0 != 0) p = plus_product_mod(p, a0, s, m);
     return p;
 }
 

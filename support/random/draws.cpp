@@ -163,35 +163,29 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
     double *Fa = vec_alloc(0, n - 1);
     double *Fb = vec_alloc(0, n - 1);
     double *u = vec_alloc(0, n - 1);
-    if (!sd || !alpha || !beta || !Fa || !Fb || !u) {
-        vec_free(u, 0);
-        vec_free(Fb, 0);
-        vec_free(Fa, 0);
-        vec_free(beta, 0);
-        vec_free(alpha, 0);
-        vec_free(sd, 0);
-        mexErrMsgTxt("truncn_rnd: out of memory");
-        return;
+    /* exhausted memory shows as a null result; whatever was taken is
+     * given back below before the error ends the call */
+    const int held = sd && alpha && beta && Fa && Fb && u;
+    if (held) {
+        int i;
+        for (i = 0; i < n; i++) sd[i] = sqrt(var[i]);
+        for (i = 0; i < n; i++) {
+            alpha[i] = (lower[i] - mu[i]) / sd[i];
+            beta[i] = (upper[i] - mu[i]) / sd[i];
+        }
+        for (i = 0; i < n; i++) {
+            double ta = alpha[i] / sqrt(2.0);
+            double tb = beta[i] / sqrt(2.0);
+            Fa[i] = (errf(&ta) + 1.0) * 0.5;
+            Fb[i] = (errf(&tb) + 1.0) * 0.5;
+        }
+        /* the uniform before its rounding to single precision: strictly
+         * inside (0, 1), where the float value can be exactly 1.0 */
+        for (i = 0; i < n; i++) u[i] = (double)ignraw() * 4.656613057e-10;
+        for (i = 0; i < n; i++)
+            out[i] = truncn_one(mu[i], sd[i], lower[i], upper[i], alpha[i], beta[i], Fa[i],
+                                Fb[i], u[i]);
     }
-
-    int i;
-    for (i = 0; i < n; i++) sd[i] = sqrt(var[i]);
-    for (i = 0; i < n; i++) {
-        alpha[i] = (lower[i] - mu[i]) / sd[i];
-        beta[i] = (upper[i] - mu[i]) / sd[i];
-    }
-    for (i = 0; i < n; i++) {
-        double ta = alpha[i] / sqrt(2.0);
-        double tb = beta[i] / sqrt(2.0);
-        Fa[i] = (errf(&ta) + 1.0) * 0.5;
-        Fb[i] = (errf(&tb) + 1.0) * 0.5;
-    }
-    /* the uniform before its rounding to single precision: strictly
-     * inside (0, 1), where the float value can be exactly 1.0 */
-    for (i = 0; i < n; i++) u[i] = (double)ignraw() * 4.656613057e-10;
-    for (i = 0; i < n; i++)
-        out[i] = truncn_one(mu[i], sd[i], lower[i], upper[i], alpha[i], beta[i], Fa[i], Fb[i],
-                            u[i]);
 
     vec_free(u, 0);
     vec_free(Fb, 0);
@@ -199,6 +193,8 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
     vec_free(beta, 0);
     vec_free(alpha, 0);
     vec_free(sd, 0);
+    if (!held)
+        mexErrMsgTxt("truncn_rnd: out of memory");
 }
 
 void stdn_vec(int n, double *out)
@@ -211,28 +207,24 @@ void normal_rnd(double **a, int n, double *out)
     if (n < 1) return;
     double *z = vec_alloc(0, n - 1);
     double *p = vec_alloc(0, n - 1);
-    if (!z || !p) {
-        vec_free(p, 0);
-        vec_free(z, 0);
-        mexErrMsgTxt("normal_rnd: out of memory");
-        return;
+    /* the scratch is given back before either error ends the call */
+    const char *failure = NULL;
+    if (!z || !p)
+        failure = "normal_rnd: out of memory";
+    else if (cholfact(a, n, p) != 1)
+        failure = "cholesky error in normal_rnd \n";
+    else {
+        int i, j;
+        for (i = 0; i < n; i++) {
+            for (j = i; j < n; j++) a[i][j] = 0.0;
+            a[i][i] = p[i];
+        }
+        for (i = 0; i < n; i++) z[i] = (double)stdnormal();
+        matvec(a, n, n, z, out);
     }
-    if (cholfact(a, n, p) != 1) {
-        /* the error ends the call; give the scratch back first */
-        vec_free(p, 0);
-        vec_free(z, 0);
-        mexErrMsgTxt("cholesky error in normal_rnd \n");
-        return;
-    }
-
-    int i, j;
-    for (i = 0; i < n; i++) {
-        for (j = i; j < n; j++) a[i][j] = 0.0;
-        a[i][i] = p[i];
-    }
-    for (i = 0; i < n; i++) z[i] = (double)stdnormal();
-    matvec(a, n, n, z, out);
 
     vec_free(p, 0);
     vec_free(z, 0);
+    if (failure)
+        mexErrMsgTxt(failure);
 }
