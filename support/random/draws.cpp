@@ -27,6 +27,7 @@
 #include "matrix.h"
 #include "mex.h"
 #include "random.h"
+#include "rawstep.h"
 
 /* Below this much probability in the interval the rounding of Phi(a),
  * Phi(b) and c (a few units of 2^-53) would visibly distort the draw, so
@@ -181,7 +182,7 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
         }
         /* the uniform before its rounding to single precision: strictly
          * inside (0, 1), where the float value can be exactly 1.0 */
-        for (i = 0; i < n; i++) u[i] = (double)ignraw() * 4.656613057e-10;
+        for (i = 0; i < n; i++) u[i] = (double)RNG_RAW() * 4.656613057e-10;
         for (i = 0; i < n; i++)
             out[i] = truncn_one(mu[i], sd[i], lower[i], upper[i], alpha[i], beta[i], Fa[i],
                                 Fb[i], u[i]);

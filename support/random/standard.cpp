@@ -15,16 +15,19 @@
 #include <math.h>
 
 #include "random.h"
+#include "rawstep.h"
 
 /* Q(k) = sum_{j=1..k} (ln 2)^j / j!, k = 1..8 */
 static const float q[8] = {0.6931472f, 0.9333737f, 0.9888778f, 0.9984959f,
                            0.9998293f, 0.9999833f,
                            0.9999986f, 0.9999999f};
 
-float stdexpo(void)
+/* The generators below call each other through these, so that the raw
+ * steps of a whole variate can be compiled as one piece. */
+static inline float expo_draw(void)
 {
     float a = 0.0f;
-    float u = unif01();
+    float u = RNG_UNIF01();
     float ustar, umin;
     int i;
 
@@ -43,10 +46,10 @@ float stdexpo(void)
      * u = 1 (from a first uniform of exactly 1.0) exceeds every Q(i); the
      * search then stops at the last entry. */
     i = 1;
-    ustar = unif01();
+    ustar = RNG_UNIF01();
     umin = ustar;
     do {
-        ustar = unif01();
+        ustar = RNG_UNIF01();
         if (ustar < umin)
             umin = ustar;
         i = i + 1;
@@ -95,25 +98,27 @@ static const float fh[31] = {
 #define T(i) ft[(i) - 1]
 #define H(i) fh[(i) - 1]
 
-float stdnormal(void)
+static inline float normal_draw(void)
 {
     float u, s, ustar, base, w, tt, y;
     int i;
 
-    u = unif01();
-    s = 0.0f;
-    if (u > 0.5f)
-        s = 1.0f;
-    /* Both steps are exact: 2u - s in [0, 1], then scaled by 32. */
-    u = (float)((double)u - (double)s + (double)u);
-    u = (float)((double)u * 32.0);
+    u = RNG_UNIF01();
+    s = u > 0.5f ? 1.0f : 0.0f;
+    /* Both steps are exact: 2u - s in [0, 1], then scaled by 32.  Being
+     * exact, they are taken in single precision: the values are those of
+     * the double forms, without the conversions (u - 1 is exact by
+     * Sterbenz's lemma for u in (1/2, 1], and 2u - 1 is a multiple of
+     * 2^-24 in [0, 1]). */
+    u = u - s + u;
+    u = u * 32.0f;
     i = (int)u;
     if (i == 32)
         i = 31;
 
     if (i != 0) {
-        /* centre */
-        ustar = (float)((double)u - (double)i);
+        /* centre; u - i is exact (i <= u <= 2i), so single precision */
+        ustar = u - (float)i;
         base = A(i);
         for (;;) {
             /* loop A */
@@ -121,20 +126,20 @@ float stdnormal(void)
                 w = (float)(((double)ustar - (double)T(i)) * (double)H(i));
                 goto deliver;
             }
-            u = unif01();
+            u = RNG_UNIF01();
             w = (float)((double)u * ((double)A(i + 1) - (double)base));
             tt = (float)(((double)w * 0.5 + (double)base) * (double)w);
             for (;;) {
                 /* loop B */
                 if (ustar > tt)
                     goto deliver;
-                u = unif01();
+                u = RNG_UNIF01();
                 if (ustar < u) {
-                    ustar = unif01();
+                    ustar = RNG_UNIF01();
                     break;
                 }
                 tt = u;
-                ustar = unif01();
+                ustar = RNG_UNIF01();
             }
         }
     }
@@ -156,12 +161,12 @@ float stdnormal(void)
         tt = (float)(((double)w * 0.5 + (double)base) * (double)w);
         for (;;) {
             /* loop E */
-            ustar = unif01();
+            ustar = RNG_UNIF01();
             if (ustar > tt)
                 goto deliver;
-            u = unif01();
+            u = RNG_UNIF01();
             if (ustar < u) {
-                u = unif01();
+                u = RNG_UNIF01();
                 break;
             }
             tt = u;
@@ -170,15 +175,18 @@ float stdnormal(void)
 
 deliver:
     y = (float)((double)base + (double)w);
-    if (s == 1.0f)
-        return -y;
-    return y;
+    /* a select rather than a branch: the sign is a coin toss */
+    return s == 1.0f ? -y : y;
 }
 
 #undef A
 #undef D
 #undef T
 #undef H
+
+float stdexpo(void) { return expo_draw(); }
+
+float stdnormal(void) { return normal_draw(); }
 
 float signxfer(float a, float b)
 {
@@ -224,15 +232,15 @@ static float stdgamma_gs(float a)
 
     b0 = (float)(1.0 + 0.3678794 * (double)a);
     for (;;) {
-        p = (float)((double)b0 * (double)unif01());
+        p = (float)((double)b0 * (double)RNG_UNIF01());
         if (p < 1.0f) {
             g = (float)exp(log((double)p) / (double)a);
-            e = stdexpo();
+            e = expo_draw();
             if (e >= g)
                 return g;
         } else {
             g = (float)(-log(((double)b0 - (double)p) / (double)a));
-            e = stdexpo();
+            e = expo_draw();
             if ((1.0 - (double)a) * log((double)g) <= (double)e)
                 return g;
         }
@@ -253,13 +261,13 @@ float stdgamma(float a)
     }
 
     /* normal deviate t; x = s + t/2 is the candidate's square root */
-    t = stdnormal();
+    t = normal_draw();
     x = (float)((double)s + (double)t * 0.5);
     g = (float)((double)x * (double)x);
     if (t >= 0.0f)
         return g;
 
-    u = unif01();
+    u = RNG_UNIF01();
     if ((double)d * (double)u <= (double)t * (double)t * (double)t)
         return g;
 
@@ -295,8 +303,8 @@ float stdgamma(float a)
 
     /* double-exponential rejection */
     for (;;) {
-        e = stdexpo();
-        u = unif01();
+        e = expo_draw();
+        u = RNG_UNIF01();
         u = (float)((double)u + (double)u - 1.0);
         t = (float)((double)b + (double)signxfer((float)((double)si * (double)e), u));
         if (t < -0.7187449)

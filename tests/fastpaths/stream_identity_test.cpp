@@ -1,0 +1,80 @@
+// The lean generator path against the plain form: the same values, bit for
+// bit, over long runs of each generator on the draw loop's road.  Both are
+// reached through the stream probe, built once against the support library
+// and once against its plain reference build.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mexhost.h"
+
+namespace {
+
+struct Case {
+    const char *name;
+    double count;
+    double param;
+};
+
+// 10^7 draws of each generator the chains call per observation and of the
+// raw and uniform steps beneath them; 10^6 of the rarer shapes and paths.
+const Case kCases[] = {
+    {"ignraw", 1e7, 0.0},      {"unif01", 1e7, 0.0},    {"stdnormal", 1e7, 0.0},
+    {"stdexpo", 1e7, 0.0},     {"stdgamma", 1e7, 3.0},  {"stdgamma", 1e6, 0.5},
+    {"stdgamma", 1e6, 30.0},   {"stdgamma", 1e6, 1.0},  {"genchisq", 1e7, 6.0},
+    {"genchisq", 1e6, 1.5},    {"genchisq", 1e6, 1e5},  {"gengamma", 1e6, 2.5},
+    {"truncn", 1e7, 1.0},      {"truncn", 1e6, 30.0},
+};
+
+struct Seeds {
+    double s1, s2;
+};
+const Seeds kSeeds[] = {{1234567890, 123456789}, {1, 1}, {2147483562, 2147483398}};
+
+host_module *load(const char *path)
+{
+    std::string why;
+    host_module *m = host_open(path, &why);
+    EXPECT_NE(m, nullptr) << path << ": " << why;
+    return m;
+}
+
+std::vector<double> values(const mxArray *a)
+{
+    const double *p = mxGetPr(a);
+    return std::vector<double>(p, p + mxGetM(a) * mxGetN(a));
+}
+
+TEST(FastPaths, generators_draw_the_plain_forms_values_bit_for_bit)
+{
+    host_set_echo(false);
+    host_module *fast = load(FAST_PROBE);
+    host_module *plain = load(PLAIN_PROBE);
+    ASSERT_TRUE(fast && plain);
+    for (const Case &c : kCases) {
+        for (const Seeds &s : kSeeds) {
+            // the long runs from the first seed pair only
+            const double count = &s == kSeeds ? c.count : 1e5;
+            host_array name(host_create_char(1, std::string(c.name).size(), c.name));
+            host_array n(host_create_matrix(1, 1, {count}));
+            host_array s1(host_create_matrix(1, 1, {s.s1}));
+            host_array s2(host_create_matrix(1, 1, {s.s2}));
+            host_array p(host_create_matrix(1, 1, {c.param}));
+            std::vector<const mxArray *> in = {name.get(), n.get(), s1.get(), s2.get(), p.get()};
+            host_result a = host_call(fast, 2, in);
+            host_result b = host_call(plain, 2, in);
+            ASSERT_FALSE(a.failed) << c.name << ": " << a.error;
+            ASSERT_FALSE(b.failed) << c.name << ": " << b.error;
+            EXPECT_EQ(values(a.outputs[1]), values(b.outputs[1]))
+                << c.name << "(" << c.param << "), first values, seeds " << s.s1 << " " << s.s2;
+            EXPECT_EQ(values(a.outputs[0]), values(b.outputs[0]))
+                << c.name << "(" << c.param << "), digest of " << count << " draws, seeds " << s.s1
+                << " " << s.s2;
+        }
+    }
+    host_close(fast);
+    host_close(plain);
+}
+
+}  // namespace
