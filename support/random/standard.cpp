@@ -24,7 +24,7 @@ static const float q[8] = {0.6931472f, 0.9333737f, 0.9888778f, 0.9984959f,
 
 /* The generators below call each other through these, so that the raw
  * steps of a whole variate can be compiled as one piece. */
-static inline float expo_draw(void)
+static inline __attribute__((always_inline)) float expo_draw(void)
 {
     float a = 0.0f;
     float u = RNG_UNIF01();
@@ -98,13 +98,14 @@ static const float fh[31] = {
 #define T(i) ft[(i) - 1]
 #define H(i) fh[(i) - 1]
 
-static inline float normal_draw(void)
+static inline __attribute__((always_inline)) float normal_draw(void)
 {
     float u, s, ustar, base, w, tt, y;
     int i;
 
     u = RNG_UNIF01();
-    s = u > 0.5f ? 1.0f : 0.0f;
+    /* formed without a branch: it is a coin toss */
+    s = (float)(u > 0.5f);
     /* Both steps are exact: 2u - s in [0, 1], then scaled by 32.  Being
      * exact, they are taken in single precision: the values are those of
      * the double forms, without the conversions (u - 1 is exact by

@@ -1,0 +1,276 @@
+/* The weighted normal equations of a regression, in one pass over a
+ * column-major regressor matrix: A = Xs'Xs and b = Xs'ys, where row j of Xs
+ * and ys is row j of X and y scaled by the weight of observation j, either
+ * multiplied by w_j = 1 / sqrt(v_j) or divided by s_j = sqrt(v_j).
+ *
+ * The plain form (GIBBS_PLAIN_PATHS) is the samplers' original sequence:
+ * scale into a range matrix, transpose (mattrans), multiply (matprod) and
+ * apply the transpose to ys (matvec).  Every entry of A and b there is a sum
+ * over observations in ascending order starting from 0.0, each step
+ * sum = (product) + sum.
+ *
+ * The fast form keeps exactly those sums.  Observations are taken in blocks
+ * of kBlock rows, scaled once into a row-major buffer whose column k holds
+ * ys, so that b is column k of the same product.  The upper triangle of the
+ * (k+1)-square product is covered by 4-by-4 tiles; each tile keeps its 16
+ * sums in registers while it runs down the rows of a block, so the
+ * arithmetic is vectorised across entries while every entry still takes
+ * its terms one by one in ascending order.  The lower triangle is the
+ * mirror image: the terms of A[c][i] are those of A[i][c] with the factors
+ * exchanged, and a product does not depend on the order of its factors.
+ * Tiles are independent of each other, so they may be shared out among
+ * threads without changing any value.
+ */
+#include "matrix.h"
+
+#include <math.h>
+#include <stdint.h>
+
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <vector>
+
+/* rows scaled at a time; a block of k = 40 stays within 48 KiB */
+static const int kBlock = 128;
+
+/* columns of the scaled block: k regressors and ys, rounded up to tiles */
+static int64_t padded_width(int k)
+{
+    return ((int64_t)k + 1 + 3) / 4 * 4;
+}
+
+int normeq_worksize(int k, int nthreads)
+{
+    if (nthreads < 1) nthreads = 1;
+    const int64_t p = padded_width(k);
+    /* the sums, a block buffer per thread, the list of tiles (as ints) */
+    const int64_t ntiles = (p / 4) * (p / 4 + 1) / 2;
+    const int64_t need = p * p + (int64_t)nthreads * kBlock * p + ntiles + 1;
+    return need > INT32_MAX ? -1 : (int)need;
+}
+
+#ifdef GIBBS_PLAIN_PATHS
+
+void normeq(const double *X, const double *y, const double *v, int n, int k, int divide,
+            double **A, double *b, double *work, par_pool *pool)
+{
+    (void)work;
+    (void)pool;
+    double **Xs = mat_alloc(0, n - 1, 0, k - 1);
+    double **Xt = mat_alloc(0, k - 1, 0, n - 1);
+    double *ys = vec_alloc(0, n - 1);
+    if (Xs && Xt && ys) {
+        for (int j = 0; j < n; j++) {
+            if (divide) {
+                double s = sqrt(v[j]);
+                ys[j] = y[j] / s;
+                for (int c = 0; c < k; c++) Xs[j][c] = X[(size_t)j + (size_t)n * c] / s;
+            } else {
+                double w = 1.0 / sqrt(v[j]);
+                ys[j] = w * y[j];
+                for (int c = 0; c < k; c++) Xs[j][c] = w * X[(size_t)j + (size_t)n * c];
+            }
+        }
+        mattrans(Xs, n, k, Xt);
+        matprod(Xt, k, n, Xs, k, A);
+        matvec(Xt, k, n, ys, b);
+    }
+    vec_free(ys, 0);
+    mat_free(Xt, 0, k - 1, 0);
+    mat_free(Xs, 0, n - 1, 0);
+}
+
+#else
+
+/* pairs of doubles: with the 4-by-4 tile, eight accumulators and the
+ * operands fit the sixteen vector registers of the baseline x86-64 */
+typedef double v2 __attribute__((vector_size(16), aligned(8)));
+
+#define load2(p) (*(const v2 *)(p))
+#define store2(p, x) (*(v2 *)(p) = (x))
+
+/* r[j] = sqrt(v[j]), correctly rounded either way; the vector form
+ * because the library sqrt, which may set errno, is not vectorised. */
+static void block_roots(const double *v, int rows, double *r)
+{
+    int j = 0;
+#ifdef __SSE2__
+    for (; j + 2 <= rows; j += 2) _mm_storeu_pd(r + j, _mm_sqrt_pd(_mm_loadu_pd(v + j)));
+#endif
+    for (; j < rows; j++) r[j] = sqrt(v[j]);
+}
+
+/* Rows j0..j1-1 scaled into S (row-major, width p); columns k..p-1 hold ys
+ * and zeros.  The weights are formed exactly as the plain form forms them;
+ * X is read down its columns. */
+static void scale_block(const double *X, const double *y, const double *v, int n, int k,
+                        int divide, int j0, int j1, int p, double *S)
+{
+    double f[kBlock];
+    const int rows = j1 - j0;
+    /* the columns are kBlock-row pieces of k separate streams: ask for
+     * the next block's pieces ahead, which the hardware does not */
+    if (j1 + kBlock <= n)
+        for (int c = 0; c < k; c++) {
+            const double *next = X + (size_t)n * c + j1;
+            for (int t = 0; t < kBlock; t += 8) __builtin_prefetch(next + t);
+        }
+    block_roots(v + j0, rows, f);
+    if (divide) {
+        for (int j = 0; j < rows; j++) S[(size_t)j * p + k] = y[j0 + j] / f[j];
+        for (int c = 0; c < k; c++) {
+            const double *col = X + (size_t)n * c + j0;
+            for (int j = 0; j < rows; j++) S[(size_t)j * p + c] = col[j] / f[j];
+        }
+    } else {
+        for (int j = 0; j < rows; j++) f[j] = 1.0 / f[j];
+        for (int j = 0; j < rows; j++) S[(size_t)j * p + k] = f[j] * y[j0 + j];
+        for (int c = 0; c < k; c++) {
+            const double *col = X + (size_t)n * c + j0;
+            for (int j = 0; j < rows; j++) S[(size_t)j * p + c] = f[j] * col[j];
+        }
+    }
+    if (k + 1 < p)
+        for (int j = 0; j < rows; j++) {
+            double *pad = S + (size_t)j * p;
+            for (int c = k + 1; c < p; c++) pad[c] = 0.0;
+        }
+}
+
+/* One 4-by-4 tile (rows i0.., columns c0..) of the sums in G (width p),
+ * carried down rows 0..rows-1 of the block S. */
+static void tile_rows(const double *S, int rows, int p, int i0, int c0, double *G)
+{
+    double *G0 = G + (size_t)(i0 + 0) * p + c0, *G1 = G + (size_t)(i0 + 1) * p + c0;
+    double *G2 = G + (size_t)(i0 + 2) * p + c0, *G3 = G + (size_t)(i0 + 3) * p + c0;
+    v2 g00 = load2(G0), g01 = load2(G0 + 2), g10 = load2(G1), g11 = load2(G1 + 2);
+    v2 g20 = load2(G2), g21 = load2(G2 + 2), g30 = load2(G3), g31 = load2(G3 + 2);
+    for (int j = 0; j < rows; j++) {
+        const double *row = S + (size_t)j * p;
+        const v2 x0 = load2(row + c0), x1 = load2(row + c0 + 2);
+        v2 a;
+        /* sum = (product) + sum, entry by entry */
+        a = (v2){row[i0 + 0], row[i0 + 0]};
+        g00 = a * x0 + g00;
+        g01 = a * x1 + g01;
+        a = (v2){row[i0 + 1], row[i0 + 1]};
+        g10 = a * x0 + g10;
+        g11 = a * x1 + g11;
+        a = (v2){row[i0 + 2], row[i0 + 2]};
+        g20 = a * x0 + g20;
+        g21 = a * x1 + g21;
+        a = (v2){row[i0 + 3], row[i0 + 3]};
+        g30 = a * x0 + g30;
+        g31 = a * x1 + g31;
+    }
+    store2(G0, g00);
+    store2(G0 + 2, g01);
+    store2(G1, g10);
+    store2(G1 + 2, g11);
+    store2(G2, g20);
+    store2(G2 + 2, g21);
+    store2(G3, g30);
+    store2(G3 + 2, g31);
+}
+
+/* The same tile four entries wide, for processors with AVX2: half the
+ * instructions, the same operations on every entry. */
+typedef double v4 __attribute__((vector_size(32), aligned(8)));
+
+__attribute__((target("avx2"))) static void tile_rows_avx2(const double *S, int rows, int p,
+                                                           int i0, int c0, double *G)
+{
+    double *G0 = G + (size_t)(i0 + 0) * p + c0, *G1 = G + (size_t)(i0 + 1) * p + c0;
+    double *G2 = G + (size_t)(i0 + 2) * p + c0, *G3 = G + (size_t)(i0 + 3) * p + c0;
+    v4 g0 = *(const v4 *)G0, g1 = *(const v4 *)G1, g2 = *(const v4 *)G2, g3 = *(const v4 *)G3;
+    for (int j = 0; j < rows; j++) {
+        const double *row = S + (size_t)j * p;
+        const v4 x = *(const v4 *)(row + c0);
+        g0 = row[i0 + 0] * x + g0;
+        g1 = row[i0 + 1] * x + g1;
+        g2 = row[i0 + 2] * x + g2;
+        g3 = row[i0 + 3] * x + g3;
+    }
+    *(v4 *)G0 = g0;
+    *(v4 *)G1 = g1;
+    *(v4 *)G2 = g2;
+    *(v4 *)G3 = g3;
+}
+
+static int have_avx2(void)
+{
+    static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return yes;
+}
+
+struct normeq_job {
+    const double *X, *y, *v;
+    int n, k, divide, p;
+    double *G;
+    const int *tiles; /* pairs (i0, c0) */
+    int ntiles;
+    int avx2;
+};
+
+/* Tiles first..last-1 over all observations, with S as the block buffer. */
+static void normeq_tiles(const normeq_job *job, int first, int last, double *S)
+{
+    for (int j0 = 0; j0 < job->n; j0 += kBlock) {
+        int j1 = j0 + kBlock < job->n ? j0 + kBlock : job->n;
+        scale_block(job->X, job->y, job->v, job->n, job->k, job->divide, j0, j1, job->p, S);
+        if (job->avx2)
+            for (int t = first; t < last; t++)
+                tile_rows_avx2(S, j1 - j0, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
+        else
+            for (int t = first; t < last; t++)
+                tile_rows(S, j1 - j0, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
+    }
+}
+
+/* part w of nparts: its share of the tiles, with block buffer w */
+static void normeq_part(void *ctx, int part, int nparts)
+{
+    const normeq_job *job = (const normeq_job *)ctx;
+    /* every thread scales the rows itself, so a thread pays only with a
+     * few tiles of its own: the others are left idle */
+    int used = job->ntiles / 4;
+    if (used > nparts) used = nparts;
+    if (used < 1) used = 1;
+    if (part >= used) return;
+    const int first = (int)((int64_t)part * job->ntiles / used);
+    const int last = (int)((int64_t)(part + 1) * job->ntiles / used);
+    if (first < last)
+        normeq_tiles(job, first, last, job->G + (size_t)job->p * job->p + (size_t)part * kBlock * job->p);
+}
+
+void normeq(const double *X, const double *y, const double *v, int n, int k, int divide,
+            double **A, double *b, double *work, par_pool *pool)
+{
+    const int p = (int)padded_width(k);
+    const int tp = p / 4;
+    double *G = work;
+    for (int i = 0; i < p * p; i++) G[i] = 0.0;
+
+    /* the tiles on and above the diagonal, row of tiles by row of tiles,
+     * in the workspace after the sums and the block buffers */
+    const int ntiles = tp * (tp + 1) / 2;
+    int *tiles = (int *)(work + (size_t)p * p + (size_t)par_count(pool) * kBlock * p);
+    int t = 0;
+    for (int ib = 0; ib < tp; ib++)
+        for (int cb = ib; cb < tp; cb++) {
+            tiles[t++] = 4 * ib;
+            tiles[t++] = 4 * cb;
+        }
+    normeq_job job = {X, y, v, n, k, divide, p, G, tiles, ntiles, have_avx2()};
+    par_run(pool, normeq_part, &job);
+
+    for (int i = 0; i < k; i++) {
+        for (int c = i; c < k; c++) A[i][c] = G[(size_t)i * p + c];
+        for (int c = 0; c < i; c++) A[i][c] = G[(size_t)c * p + i];
+        b[i] = G[(size_t)i * p + k];
+    }
+}
+
+#endif
