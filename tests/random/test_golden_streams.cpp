@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "random.h"
+#include "../crc32.h"
 
 namespace {
 
@@ -30,26 +31,6 @@ struct golden_stream {
 };
 
 #include "../data/golden_streams.inc"
-
-uint32_t crc_table[256];
-
-void make_crc_table()
-{
-    for (uint32_t n = 0; n < 256; n++) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        crc_table[n] = c;
-    }
-}
-
-// CRC-32 of 32-bit words taken as little-endian bytes
-uint32_t crc32_words(const uint32_t *w, int n)
-{
-    uint32_t c = 0xFFFFFFFFu;
-    for (int i = 0; i < n; i++)
-        for (int b = 0; b < 32; b += 8) c = crc_table[(c ^ (w[i] >> b)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 float as_float(uint32_t w)
 {
@@ -115,7 +96,6 @@ void seed(const golden_stream &g)
 
 TEST(GoldenStreams, every_generator_matches_the_independent_model_bit_for_bit)
 {
-    make_crc_table();
     uint32_t block[GOLDEN_BLOCK];
     for (const golden_stream &g : golden_streams) {
         const float p[3] = {as_float(g.param[0]), as_float(g.param[1]), as_float(g.param[2])};
@@ -136,7 +116,7 @@ TEST(GoldenStreams, every_generator_matches_the_independent_model_bit_for_bit)
                 EXPECT_EQ(first, -1) << "first difference at value " << first << ": got 0x"
                                      << std::hex << block[first] << ", model 0x" << g.head[first];
             }
-            if (crc32_words(block, GOLDEN_BLOCK) != g.crc[b]) {
+            if (crc32::of_words(block, GOLDEN_BLOCK) != g.crc[b]) {
                 ADD_FAILURE() << "values " << b * GOLDEN_BLOCK << " to " << (b + 1) * GOLDEN_BLOCK - 1
                               << " differ from the model";
                 break;
