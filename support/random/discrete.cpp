@@ -38,8 +38,10 @@ static void discrete_stop(const char *message)
 
 int ignbin(int n, float pp)
 {
-    /* remembered set-up; nlast's load value is no valid trial count */
-    static float plast = -1.0e37f;
+    /* Remembered set-up.  plast starts as NaN, which no argument equals,
+     * and nlast as a negative count, which never passes for a set-up: an
+     * argument equal to a load value is checked like any other. */
+    static float plast = NAN;
     static int nlast = -214748365;
     static float p, q, xnp, qn, r, g;
     static float ffm, fm, xnpq, p1, xm, xl, xr, c, xll, xlr, p2, p3, p4;
@@ -58,7 +60,7 @@ int ignbin(int n, float pp)
         nlast = -214748365;
         p = (1.0 - (double)pp >= (double)pp) ? pp : (float)(1.0 - (double)pp);
         q = (float)(1.0 - (double)p);
-    } else if (n == nlast) {
+    } else if (n == nlast && nlast >= 0) {
         goto draw;
     }
 
@@ -217,10 +219,11 @@ static const float a0 = -0.5f, a1 = 0.3333333f, a2 = -0.2500068f, a3 = 0.2000118
 
 /* ignpoi's remembered set-ups.  mulast1 keys s, d and L (means >= 10);
  * mulast2 keys either the coefficients of means >= 10 or the table of
- * means < 10, whichever branch ran last. */
-static float mulast1 = -1.0e37f, s, d;
+ * means < 10, whichever branch ran last.  Both start as NaN, which no mean
+ * equals, so that no argument can pass for a set-up never made. */
+static float mulast1 = NAN, s, d;
 static int big_l;
-static float mulast2 = -1.0e37f, omega, b1, b2, c3, c2, c1, c, c0;
+static float mulast2 = NAN, omega, b1, b2, c3, c2, c1, c, c0;
 static float p, q, p0, pp[36];
 static int m, l;
 
@@ -270,7 +273,7 @@ static int poisson_table(float mu)
     float u;
     int j, k;
 
-    mulast1 = -1.0e37f;
+    mulast1 = NAN;
     if (mu != mulast2) {
         if (mu < 0.0f) {
             mexPrintf("MU < 0 in IGNPOI: MU %16.6E\n", (double)mu);

@@ -243,6 +243,30 @@ TEST(DiscreteGenerators, invalid_parameters_print_their_check_and_raise_before_a
     }
 }
 
+TEST(DiscreteGenerators, arguments_equal_to_the_load_values_of_the_set_ups_are_refused)
+{
+    // On a freshly loaded module nothing is remembered yet: an argument that
+    // equals what a remembered parameter holds at load must still be checked
+    // (else the draw runs on a set-up never made, and never ends).
+    struct Case {
+        std::function<void()> call;
+        std::string console, error;
+    };
+    const Case cases[] = {
+        {[] { ignbin(5, -1e37f); }, "PP < 0.0 in IGNBIN\n", stop_error},
+        {[] { ignbin(-214748365, 0.3f); }, "N < 0 in IGNBIN\n", stop_error},
+        {[] { ignpoi(-1e37f); }, detail("MU < 0 in IGNPOI: MU %16.6E\n", -1e37f),
+         "Problem generating poisson deviate"},
+    };
+    for (const Case &c : cases)
+        for (int k = 0; k < 2; ++k) {
+            const host_result r = host_run(c.call);
+            EXPECT_TRUE(r.failed) << c.console;
+            EXPECT_EQ(r.error, c.error);
+            EXPECT_EQ(r.console, c.console);
+        }
+}
+
 TEST(DiscreteGenerators, negative_binomial_with_vanishing_p_ends_in_the_poisson_range_error)
 {
     // the gamma mean divided by p/(1 - p) = 1e-30 is far beyond any count
