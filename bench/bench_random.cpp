@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "matrix.h"
 #include "random.h"
 
 namespace {
@@ -74,6 +75,24 @@ void BM_genchisq(benchmark::State &state)
     for (auto _ : state) benchmark::DoNotOptimize(genchisq(df));
 }
 BENCHMARK(BM_genchisq)->Arg(6)->Arg(100000);
+
+// n chi-squares of df 6 in one run, serially and on a pool of threads
+// (the second argument).  Time per variate.
+void BM_genchisq_fill(benchmark::State &state)
+{
+    const int n = (int)state.range(0), threads = (int)state.range(1);
+    std::vector<float> out(n);
+    par_pool *pool = par_start(threads);
+    std::vector<char> work(genchisq_fill_worksize(n, par_count(pool)));
+    setallsd(1234567890, 123456789);
+    for (auto _ : state) {
+        genchisq_fill(6.0f, n, out.data(), pool, work.empty() ? nullptr : work.data());
+        benchmark::DoNotOptimize(out[0]);
+    }
+    par_stop(pool);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_genchisq_fill)->ArgsProduct({{10000, 100000}, {1, 2, 4, 8}})->UseRealTime();
 
 // The probit chain's latent draw: n observations of either outcome, means
 // spread over a few units, unit variances, the half-line on the outcome's

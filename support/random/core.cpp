@@ -321,3 +321,25 @@ void getinitsd(int g, int *seed1, int *seed2)
 void putinitsd1(int g, int seed1) { init_seed1[g] = seed1; }
 
 void putinitsd2(int g, int seed2) { init_seed2[g] = seed2; }
+
+/* base^e mod m in 64-bit arithmetic: every product of two residues below
+ * 2^31 fits. */
+static long long powmod(long long base, long long e, long long m)
+{
+    long long result = 1;
+    base %= m;
+    while (e > 0) {
+        if (e & 1) result = result * base % m;
+        base = base * base % m;
+        e >>= 1;
+    }
+    return result;
+}
+
+void rng_stream_jump(struct rng_stream *st, long long count)
+{
+    if (count <= 0) return;
+    st->s1 = (int)((long long)st->s1 * powmod(st->a1, count, st->m1) % st->m1);
+    st->s2 = (int)((long long)st->s2 * powmod(st->a2, count, st->m2) % st->m2);
+    st->used += count;
+}

@@ -69,6 +69,14 @@ void genmvn(const float *mvnpar, float *x, float *work);
 void cholupper(float *a, int lda, int n, int *info);
 float dotf(int n, const float *x, int incx, const float *y, int incy);
 
+/* fill.cpp: out[0..n-1] = n consecutive genchisq(df) values, bit for bit,
+ * the generator left where those calls leave it.  With a pool of worker
+ * threads (matrix.h) and work of genchisq_fill_worksize(n, par_count(pool))
+ * bytes, long runs are drawn in parallel; NULL for either: serially. */
+struct par_pool;
+long long genchisq_fill_worksize(int n, int nthreads);
+void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *work);
+
 /* draws.cpp: the samplers' draws, in double precision */
 void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
                 const double *upper, double *out);

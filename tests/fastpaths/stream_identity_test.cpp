@@ -77,4 +77,41 @@ TEST(FastPaths, generators_draw_the_plain_forms_values_bit_for_bit)
     host_close(plain);
 }
 
+// Runs of chi-squares drawn in parallel: the values of the serial calls and
+// the generator left where they leave it, for every thread count, for runs
+// around the length where threads start and for shapes on either side of
+// the two gamma algorithms.
+TEST(FastPaths, chi_square_runs_equal_the_serial_calls_for_every_thread_count)
+{
+    host_set_echo(false);
+    host_module *fast = load(FAST_PROBE);
+    host_module *plain = load(PLAIN_PROBE);
+    ASSERT_TRUE(fast && plain);
+    const double counts[] = {1, 1000, 16384, 16385, 100003, 1000000};
+    const double dfs[] = {6.0, 1.2, 3.0, 200.0};
+    for (double count : counts)
+        for (double df : dfs) {
+            if (count == 1000000 && df != 6.0) continue;
+            host_array name(host_create_char(1, 9, "chisqfill"));
+            host_array n(host_create_matrix(1, 1, {count}));
+            host_array s1(host_create_matrix(1, 1, {1234567890}));
+            host_array s2(host_create_matrix(1, 1, {123456789}));
+            host_array p(host_create_matrix(1, 1, {df}));
+            host_array one(host_create_matrix(1, 1, {1}));
+            std::vector<const mxArray *> in = {name.get(), n.get(), s1.get(), s2.get(), p.get(), one.get()};
+            host_result b = host_call(plain, 2, in);
+            ASSERT_FALSE(b.failed) << b.error;
+            for (double threads : {1, 2, 3, 4, 8, 13}) {
+                host_array t(host_create_matrix(1, 1, {threads}));
+                in[5] = t.get();
+                host_result a = host_call(fast, 2, in);
+                ASSERT_FALSE(a.failed) << a.error;
+                EXPECT_EQ(values(a.outputs[0]), values(b.outputs[0]))
+                    << count << " chi-squares of df " << df << " on " << threads << " threads";
+            }
+        }
+    host_close(fast);
+    host_close(plain);
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 // sources with the fast paths switched off).  The test loads both and
 // compares.
 //
-//   [digest, first] = stream_probe(name, count, seed1, seed2, param)
+//   [digest, first] = stream_probe(name, count, seed1, seed2, param [, threads])
 //
 // name: 'ignraw', 'unif01', 'stdnormal', 'stdexpo', 'stdgamma', 'genchisq',
 // 'gengamma' (param is the shape, rate 1.5) or 'truncn' (count draws of the
@@ -12,7 +12,11 @@
 // variance param, each outcome's half-line or a bounded interval).  The
 // generators are seeded with setallsd(seed1, seed2).  digest: 1-by-4, the
 // four 16-bit quarters of a 64-bit FNV-1a hash of the values' bit patterns,
-// in draw order; first: the first (up to) 8 values.
+// in draw order; first: the first (up to) 8 values.  'chisqfill' draws
+// count chi-squares of df = param with genchisq_fill on a pool of threads
+// (default 1), then one raw value, so that the digest also covers where
+// the generator was left.
+#include "matrix.h"
 #include "mex.h"
 #include "random.h"
 
@@ -39,7 +43,8 @@ struct digest {
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-    if (nrhs != 5 || !mxIsChar(prhs[0])) mexErrMsgTxt("stream_probe: name, count, seed1, seed2, param");
+    if ((nrhs != 5 && nrhs != 6) || !mxIsChar(prhs[0]))
+        mexErrMsgTxt("stream_probe: name, count, seed1, seed2, param [, threads]");
     char name[16];
     if (mxGetString(prhs[0], name, sizeof name) != 0) mexErrMsgTxt("stream_probe: unknown name");
     const long count = (long)mxGetScalar(prhs[1]);
@@ -52,7 +57,18 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     auto keep = [&](double x) {
         if (first.size() < 8) first.push_back(x);
     };
-    if (std::strcmp(name, "truncn") == 0) {
+    if (std::strcmp(name, "chisqfill") == 0) {
+        const int threads = nrhs == 6 ? (int)mxGetScalar(prhs[5]) : 1;
+        std::vector<float> out(count);
+        par_pool *pool = par_start(threads);
+        std::vector<char> work(genchisq_fill_worksize((int)count, par_count(pool)));
+        genchisq_fill(fparam, (int)count, out.data(), pool, work.empty() ? nullptr : work.data());
+        par_stop(pool);
+        d.add(out.data(), sizeof(float) * out.size());
+        for (float x : out) keep(x);
+        int z = ignraw();
+        d.add(&z, sizeof z);
+    } else if (std::strcmp(name, "truncn") == 0) {
         const int block = 1000;
         std::vector<double> mu(block), var(block, param), lo(block), hi(block), out(block);
         for (int i = 0; i < block; i++) {
