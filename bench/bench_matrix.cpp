@@ -122,8 +122,10 @@ static void BM_normeq(benchmark::State &state)
     double **A = mat_alloc(0, k - 1, 0, k - 1);
     par_pool *pool = par_start(threads);
     std::vector<double> b(k), work(normeq_worksize(k, par_count(pool)));
+    std::vector<double *> cols(k);
+    for (int c = 0; c < k; c++) cols[c] = d.X.data() + (size_t)n * c;
     for (auto _ : state) {
-        normeq(d.X.data(), d.y.data(), d.v.data(), n, k, 0, A, b.data(), work.data(), pool);
+        normeq(cols.data(), d.y.data(), d.v.data(), n, k, 0, A, b.data(), work.data(), pool);
         benchmark::DoNotOptimize(A[0][0]);
     }
     par_stop(pool);

@@ -50,8 +50,8 @@ void par_run(struct par_pool *pool, void (*fn)(void *ctx, int part, int nparts),
 int par_count(const struct par_pool *pool);
 void par_stop(struct par_pool *pool);
 
-/* normeq.cpp: the weighted normal equations A = Xs'Xs, b = Xs'ys of a
- * column-major n-by-k X and n-vector y, row j scaled by 1 / sqrt(v[j])
+/* normeq.cpp: the weighted normal equations A = Xs'Xs, b = Xs'ys of an
+ * n-by-k X given by its columns (Xcol[c][j] = element (j, c)) and y, row j scaled by 1 / sqrt(v[j])
  * (multiplied by the reciprocal when divide is 0, divided by the root
  * otherwise); A is a k-by-k range matrix, b has k elements.  The sums are
  * those of scaling into a range matrix, mattrans, matprod and matvec, bit
@@ -59,13 +59,16 @@ void par_stop(struct par_pool *pool);
  * doubles (-1: too many), nthreads being the pool's count (par_count);
  * the pool's workers share the arithmetic (NULL: the calling thread). */
 int normeq_worksize(int k, int nthreads);
-void normeq(const double *X, const double *y, const double *v, int n, int k, int divide,
+void normeq(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
             double **A, double *b, double *work, struct par_pool *pool);
 
 /* lu.cpp: LU with scaled partial pivoting */
 int ludcmp(double **a, int n, int *indx, double *d);
 void lusubst(double **a, int n, const int *indx, double *b);
 int matinv(double **a, int n);
+/* matinv with its scratch supplied (y n-by-n, col and vv n doubles, indx n
+ * ints): no storage taken, the same arithmetic */
+int matinv_with(double **a, int n, double **y, double *col, int *indx, double *vv);
 double matdet(double **a, int n);
 int linsolve(double **a, double *b, int n);
 void mat_error(const char *msg);

@@ -53,7 +53,7 @@ int normeq_worksize(int k, int nthreads)
 
 #ifdef GIBBS_PLAIN_PATHS
 
-void normeq(const double *X, const double *y, const double *v, int n, int k, int divide,
+void normeq(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
             double **A, double *b, double *work, par_pool *pool)
 {
     (void)work;
@@ -66,11 +66,11 @@ void normeq(const double *X, const double *y, const double *v, int n, int k, int
             if (divide) {
                 double s = sqrt(v[j]);
                 ys[j] = y[j] / s;
-                for (int c = 0; c < k; c++) Xs[j][c] = X[(size_t)j + (size_t)n * c] / s;
+                for (int c = 0; c < k; c++) Xs[j][c] = Xcol[c][j] / s;
             } else {
                 double w = 1.0 / sqrt(v[j]);
                 ys[j] = w * y[j];
-                for (int c = 0; c < k; c++) Xs[j][c] = w * X[(size_t)j + (size_t)n * c];
+                for (int c = 0; c < k; c++) Xs[j][c] = w * Xcol[c][j];
             }
         }
         mattrans(Xs, n, k, Xt);
@@ -105,7 +105,7 @@ static void block_roots(const double *v, int rows, double *r)
 /* Rows j0..j1-1 scaled into S (row-major, width p); columns k..p-1 hold ys
  * and zeros.  The weights are formed exactly as the plain form forms them;
  * X is read down its columns. */
-static void scale_block(const double *X, const double *y, const double *v, int n, int k,
+static void scale_block(double *const *Xcol, const double *y, const double *v, int n, int k,
                         int divide, int j0, int j1, int p, double *S)
 {
     double f[kBlock];
@@ -114,21 +114,21 @@ static void scale_block(const double *X, const double *y, const double *v, int n
      * the next block's pieces ahead, which the hardware does not */
     if (j1 + kBlock <= n)
         for (int c = 0; c < k; c++) {
-            const double *next = X + (size_t)n * c + j1;
+            const double *next = Xcol[c] + j1;
             for (int t = 0; t < kBlock; t += 8) __builtin_prefetch(next + t);
         }
     block_roots(v + j0, rows, f);
     if (divide) {
         for (int j = 0; j < rows; j++) S[(size_t)j * p + k] = y[j0 + j] / f[j];
         for (int c = 0; c < k; c++) {
-            const double *col = X + (size_t)n * c + j0;
+            const double *col = Xcol[c] + j0;
             for (int j = 0; j < rows; j++) S[(size_t)j * p + c] = col[j] / f[j];
         }
     } else {
         for (int j = 0; j < rows; j++) f[j] = 1.0 / f[j];
         for (int j = 0; j < rows; j++) S[(size_t)j * p + k] = f[j] * y[j0 + j];
         for (int c = 0; c < k; c++) {
-            const double *col = X + (size_t)n * c + j0;
+            const double *col = Xcol[c] + j0;
             for (int j = 0; j < rows; j++) S[(size_t)j * p + c] = f[j] * col[j];
         }
     }
@@ -206,7 +206,8 @@ static int have_avx2(void)
 }
 
 struct normeq_job {
-    const double *X, *y, *v;
+    double *const *Xcol;
+    const double *y, *v;
     int n, k, divide, p;
     double *G;
     const int *tiles; /* pairs (i0, c0) */
@@ -219,7 +220,7 @@ static void normeq_tiles(const normeq_job *job, int first, int last, double *S)
 {
     for (int j0 = 0; j0 < job->n; j0 += kBlock) {
         int j1 = j0 + kBlock < job->n ? j0 + kBlock : job->n;
-        scale_block(job->X, job->y, job->v, job->n, job->k, job->divide, j0, j1, job->p, S);
+        scale_block(job->Xcol, job->y, job->v, job->n, job->k, job->divide, j0, j1, job->p, S);
         if (job->avx2)
             for (int t = first; t < last; t++)
                 tile_rows_avx2(S, j1 - j0, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
@@ -245,7 +246,7 @@ static void normeq_part(void *ctx, int part, int nparts)
         normeq_tiles(job, first, last, job->G + (size_t)job->p * job->p + (size_t)part * kBlock * job->p);
 }
 
-void normeq(const double *X, const double *y, const double *v, int n, int k, int divide,
+void normeq(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
             double **A, double *b, double *work, par_pool *pool)
 {
     const int p = (int)padded_width(k);
@@ -263,7 +264,7 @@ void normeq(const double *X, const double *y, const double *v, int n, int k, int
             tiles[t++] = 4 * ib;
             tiles[t++] = 4 * cb;
         }
-    normeq_job job = {X, y, v, n, k, divide, p, G, tiles, ntiles, have_avx2()};
+    normeq_job job = {Xcol, y, v, n, k, divide, p, G, tiles, ntiles, have_avx2()};
     par_run(pool, normeq_part, &job);
 
     for (int i = 0; i < k; i++) {

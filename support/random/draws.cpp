@@ -198,9 +198,71 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
         mexErrMsgTxt("truncn_rnd: out of memory");
 }
 
+/* truncn_rnd without scratch storage, its element-wise work shared among
+ * worker threads: the n raw values are drawn first, in order, on the
+ * calling thread (into out), then each element is transformed where it
+ * lies, by the same expressions as truncn_rnd's.  The plain form is
+ * truncn_rnd itself. */
+struct truncn_job {
+    int n;
+    const double *mu, *var, *lower, *upper;
+    double *out;
+};
+
+#ifndef GIBBS_PLAIN_PATHS
+static void truncn_part(void *ctx, int part, int nparts)
+{
+    const struct truncn_job *job = (const struct truncn_job *)ctx;
+    const int first = (int)((long long)part * job->n / nparts);
+    const int last = (int)((long long)(part + 1) * job->n / nparts);
+    for (int i = first; i < last; i++) {
+        const double sd = sqrt(job->var[i]);
+        const double alpha = (job->lower[i] - job->mu[i]) / sd;
+        const double beta = (job->upper[i] - job->mu[i]) / sd;
+        double ta = alpha / sqrt(2.0);
+        double tb = beta / sqrt(2.0);
+        const double Fa = (errf(&ta) + 1.0) * 0.5;
+        const double Fb = (errf(&tb) + 1.0) * 0.5;
+        job->out[i] = truncn_one(job->mu[i], sd, job->lower[i], job->upper[i], alpha, beta, Fa, Fb,
+                                 job->out[i]);
+    }
+}
+#endif
+
+void truncn_fill(int n, const double *mu, const double *var, const double *lower,
+                 const double *upper, double *out, struct par_pool *pool)
+{
+#ifdef GIBBS_PLAIN_PATHS
+    (void)pool;
+    truncn_rnd(n, mu, var, lower, upper, out);
+#else
+    if (n < 1) return;
+    struct rng_stream st;
+    rng_stream_open(&st);
+    for (int i = 0; i < n; i++) out[i] = (double)rng_stream_raw(&st) * 4.656613057e-10;
+    rng_stream_close(&st);
+    struct truncn_job job = {n, mu, var, lower, upper, out};
+    par_run(pool, truncn_part, &job);
+#endif
+}
+
 void stdn_vec(int n, double *out)
 {
     for (int i = 0; i < n; i++) out[i] = (double)stdnormal();
+}
+
+int normal_rnd_with(double **a, int n, double *out, double *z, double *p)
+{
+    if (n < 1) return 1;
+    if (cholfact(a, n, p) != 1) return 0;
+    int i, j;
+    for (i = 0; i < n; i++) {
+        for (j = i; j < n; j++) a[i][j] = 0.0;
+        a[i][i] = p[i];
+    }
+    for (i = 0; i < n; i++) z[i] = (double)stdnormal();
+    matvec(a, n, n, z, out);
+    return 1;
 }
 
 void normal_rnd(double **a, int n, double *out)

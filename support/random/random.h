@@ -80,7 +80,15 @@ void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *wor
 /* draws.cpp: the samplers' draws, in double precision */
 void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
                 const double *upper, double *out);
+/* truncn_rnd's draws without scratch storage, the element-wise work shared
+ * by a pool of worker threads (NULL: the calling thread) */
+void truncn_fill(int n, const double *mu, const double *var, const double *lower,
+                 const double *upper, double *out, struct par_pool *pool);
 void stdn_vec(int n, double *out);
 void normal_rnd(double **a, int n, double *out);
+/* normal_rnd with its scratch supplied (z and p, n doubles each); returns 0,
+ * drawing nothing and raising no error, where normal_rnd raises its
+ * Cholesky error, and 1 otherwise */
+int normal_rnd_with(double **a, int n, double *out, double *z, double *p);
 
 #endif

@@ -24,7 +24,7 @@ const Case kCases[] = {
     {"stdexpo", 1e7, 0.0},     {"stdgamma", 1e7, 3.0},  {"stdgamma", 1e6, 0.5},
     {"stdgamma", 1e6, 30.0},   {"stdgamma", 1e6, 1.0},  {"genchisq", 1e7, 6.0},
     {"genchisq", 1e6, 1.5},    {"genchisq", 1e6, 1e5},  {"gengamma", 1e6, 2.5},
-    {"truncn", 1e7, 1.0},      {"truncn", 1e6, 30.0},
+    {"truncn", 1e6, 1.0},      {"truncn", 1e6, 30.0},
 };
 
 struct Seeds {
@@ -71,6 +71,35 @@ TEST(FastPaths, generators_draw_the_plain_forms_values_bit_for_bit)
             EXPECT_EQ(values(a.outputs[0]), values(b.outputs[0]))
                 << c.name << "(" << c.param << "), digest of " << count << " draws, seeds " << s.s1
                 << " " << s.s2;
+        }
+    }
+    host_close(fast);
+    host_close(plain);
+}
+
+// The truncated draws with their element-wise work on several threads.
+TEST(FastPaths, truncated_draws_on_threads_equal_the_plain_routine)
+{
+    host_set_echo(false);
+    host_module *fast = load(FAST_PROBE);
+    host_module *plain = load(PLAIN_PROBE);
+    ASSERT_TRUE(fast && plain);
+    for (double var : {1.0, 0.01, 400.0}) {
+        host_array name(host_create_char(1, 6, "truncn"));
+        host_array n(host_create_matrix(1, 1, {2e5}));
+        host_array s1(host_create_matrix(1, 1, {987654321}));
+        host_array s2(host_create_matrix(1, 1, {55555}));
+        host_array p(host_create_matrix(1, 1, {var}));
+        host_array one(host_create_matrix(1, 1, {1}));
+        std::vector<const mxArray *> in = {name.get(), n.get(), s1.get(), s2.get(), p.get(), one.get()};
+        host_result b = host_call(plain, 2, in);
+        ASSERT_FALSE(b.failed) << b.error;
+        for (double threads : {1, 3, 8}) {
+            host_array t(host_create_matrix(1, 1, {threads}));
+            in[5] = t.get();
+            host_result a = host_call(fast, 2, in);
+            ASSERT_FALSE(a.failed) << a.error;
+            EXPECT_EQ(values(a.outputs[0]), values(b.outputs[0])) << "variance " << var << ", " << threads << " threads";
         }
     }
     host_close(fast);

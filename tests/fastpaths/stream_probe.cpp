@@ -8,8 +8,10 @@
 //
 // name: 'ignraw', 'unif01', 'stdnormal', 'stdexpo', 'stdgamma', 'genchisq',
 // 'gengamma' (param is the shape, rate 1.5) or 'truncn' (count draws of the
-// probit chain's latent kind in blocks of 1000: means spread over [-6, 6],
-// variance param, each outcome's half-line or a bounded interval).  The
+// probit chain's latent kind in blocks of 1000 by truncn_fill, which is
+// truncn_rnd in the plain build: means spread over [-6, 6], variance param,
+// each outcome's half-line or a bounded interval; threads as for
+// chisqfill).  The
 // generators are seeded with setallsd(seed1, seed2).  digest: 1-by-4, the
 // four 16-bit quarters of a 64-bit FNV-1a hash of the values' bit patterns,
 // in draw order; first: the first (up to) 8 values.  'chisqfill' draws
@@ -79,11 +81,16 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
             default: lo[i] = -1.0; hi[i] = 0.5; break;
             }
         }
+        const int threads = nrhs == 6 ? (int)mxGetScalar(prhs[5]) : 1;
+        par_pool *pool = par_start(threads);
         for (long done = 0; done < count; done += block) {
-            truncn_rnd(block, mu.data(), var.data(), lo.data(), hi.data(), out.data());
+            truncn_fill(block, mu.data(), var.data(), lo.data(), hi.data(), out.data(), pool);
             d.add(out.data(), sizeof(double) * block);
             for (double x : out) keep(x);
         }
+        par_stop(pool);
+        int z = ignraw();
+        d.add(&z, sizeof z);
     } else if (std::strcmp(name, "ignraw") == 0) {
         for (long i = 0; i < count; i++) {
             int z = ignraw();

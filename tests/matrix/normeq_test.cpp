@@ -70,7 +70,9 @@ TEST(NormalEquations, one_pass_equals_scale_transpose_and_products_bit_for_bit)
                 double **A = mat_alloc(0, k - 1, 0, k - 1);
                 par_pool *pool = par_start(threads);
                 std::vector<double> b(k), work(normeq_worksize(k, par_count(pool)));
-                normeq(X.data(), y.data(), v.data(), n, k, divide, A, b.data(), work.data(), pool);
+                std::vector<double *> cols(k);
+                for (int c = 0; c < k; c++) cols[c] = X.data() + (size_t)n * c;
+                normeq(cols.data(), y.data(), v.data(), n, k, divide, A, b.data(), work.data(), pool);
                 par_stop(pool);
                 for (int i = 0; i < k; i++) {
                     EXPECT_TRUE(same_bits(b[i], bp[i]))
