@@ -34,6 +34,13 @@
 
 /* rows scaled at a time; a block of k = 40 stays within 48 KiB */
 static const int kBlock = 128;
+/* rows scaled at a time by all threads together, when they share: about
+ * a megabyte of scaled rows (at least kBlock) */
+static int64_t chunk_rows(int64_t p)
+{
+    int64_t rows = 131072 / p / kBlock * kBlock;
+    return rows < kBlock ? kBlock : rows;
+}
 
 /* columns of the scaled block: k regressors and ys, rounded up to tiles */
 static int64_t padded_width(int k)
@@ -45,9 +52,12 @@ int normeq_worksize(int k, int nthreads)
 {
     if (nthreads < 1) nthreads = 1;
     const int64_t p = padded_width(k);
-    /* the sums, a block buffer per thread, the list of tiles (as ints) */
+    /* the sums, a block buffer per thread (or, with threads, one shared
+     * chunk buffer if that is larger), the list of tiles (as ints) */
     const int64_t ntiles = (p / 4) * (p / 4 + 1) / 2;
-    const int64_t need = p * p + (int64_t)nthreads * kBlock * p + ntiles + 1;
+    int64_t buffers = (int64_t)nthreads * kBlock * p;
+    if (nthreads > 1 && chunk_rows(p) * p > buffers) buffers = chunk_rows(p) * p;
+    const int64_t need = p * p + buffers + ntiles + 1;
     return need > INT32_MAX ? -1 : (int)need;
 }
 
@@ -230,20 +240,57 @@ static void normeq_tiles(const normeq_job *job, int first, int last, double *S)
     }
 }
 
-/* part w of nparts: its share of the tiles, with block buffer w */
+/* part w of nparts: its share of the tiles, with block buffer w; used
+ * with one thread, or with a few tiles to a thread */
 static void normeq_part(void *ctx, int part, int nparts)
 {
     const normeq_job *job = (const normeq_job *)ctx;
-    /* every thread scales the rows itself, so a thread pays only with a
-     * few tiles of its own: the others are left idle */
-    int used = job->ntiles / 4;
-    if (used > nparts) used = nparts;
-    if (used < 1) used = 1;
-    if (part >= used) return;
-    const int first = (int)((int64_t)part * job->ntiles / used);
-    const int last = (int)((int64_t)(part + 1) * job->ntiles / used);
+    const int first = (int)((int64_t)part * job->ntiles / nparts);
+    const int last = (int)((int64_t)(part + 1) * job->ntiles / nparts);
     if (first < last)
         normeq_tiles(job, first, last, job->G + (size_t)job->p * job->p + (size_t)part * kBlock * job->p);
+}
+
+/* With threads sharing a chunk: the rows of the chunk scaled by all
+ * threads, each its share of the rows (element-wise, order-free), then
+ * the tiles carried down the chunk, each thread its share of the tiles. */
+struct chunk_job {
+    const normeq_job *job;
+    int j0, j1;
+    double *S;
+};
+
+static void chunk_scale(void *ctx, int part, int nparts)
+{
+    const chunk_job *cj = (const chunk_job *)ctx;
+    const normeq_job *job = cj->job;
+    const int rows = cj->j1 - cj->j0;
+    /* in whole blocks, so that every block is scaled as the one-thread
+     * form scales it */
+    const int nblocks = (rows + kBlock - 1) / kBlock;
+    const int first = (int)((int64_t)part * nblocks / nparts);
+    const int last = (int)((int64_t)(part + 1) * nblocks / nparts);
+    for (int q = first; q < last; q++) {
+        const int a = cj->j0 + q * kBlock;
+        const int e = a + kBlock < cj->j1 ? a + kBlock : cj->j1;
+        scale_block(job->Xcol, job->y, job->v, job->n, job->k, job->divide, a, e, job->p,
+                    cj->S + (size_t)q * kBlock * job->p);
+    }
+}
+
+static void chunk_tiles(void *ctx, int part, int nparts)
+{
+    const chunk_job *cj = (const chunk_job *)ctx;
+    const normeq_job *job = cj->job;
+    const int first = (int)((int64_t)part * job->ntiles / nparts);
+    const int last = (int)((int64_t)(part + 1) * job->ntiles / nparts);
+    const int rows = cj->j1 - cj->j0;
+    for (int t = first; t < last; t++) {
+        if (job->avx2)
+            tile_rows_avx2(cj->S, rows, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
+        else
+            tile_rows(cj->S, rows, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
+    }
 }
 
 void normeq(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
@@ -257,7 +304,9 @@ void normeq(double *const *Xcol, const double *y, const double *v, int n, int k,
     /* the tiles on and above the diagonal, row of tiles by row of tiles,
      * in the workspace after the sums and the block buffers */
     const int ntiles = tp * (tp + 1) / 2;
-    int *tiles = (int *)(work + (size_t)p * p + (size_t)par_count(pool) * kBlock * p);
+    size_t buffers = (size_t)par_count(pool) * kBlock * p;
+    if (par_count(pool) > 1 && (size_t)chunk_rows(p) * p > buffers) buffers = (size_t)chunk_rows(p) * p;
+    int *tiles = (int *)(work + (size_t)p * p + buffers);
     int t = 0;
     for (int ib = 0; ib < tp; ib++)
         for (int cb = ib; cb < tp; cb++) {
@@ -265,7 +314,20 @@ void normeq(double *const *Xcol, const double *y, const double *v, int n, int k,
             tiles[t++] = 4 * cb;
         }
     normeq_job job = {Xcol, y, v, n, k, divide, p, G, tiles, ntiles, have_avx2()};
-    par_run(pool, normeq_part, &job);
+    const int nparts = par_count(pool);
+    if (nparts == 1 || ntiles >= 4 * nparts) {
+        /* one thread, or enough tiles for each thread to scale its own */
+        par_run(pool, normeq_part, &job);
+    } else {
+        chunk_job cj = {&job, 0, 0, work + (size_t)p * p};
+        const int rows = (int)chunk_rows(p);
+        for (int j0 = 0; j0 < n; j0 += rows) {
+            cj.j0 = j0;
+            cj.j1 = n - j0 > rows ? j0 + rows : n;
+            par_run(pool, chunk_scale, &cj);
+            par_run(pool, chunk_tiles, &cj);
+        }
+    }
 
     for (int i = 0; i < k; i++) {
         for (int c = i; c < k; c++) A[i][c] = G[(size_t)i * p + c];

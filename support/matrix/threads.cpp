@@ -18,10 +18,18 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PAR_PAUSE() _mm_pause()
+#else
+#define PAR_PAUSE() ((void)0)
+#endif
 
 static const int kMaxThreads = 64;
 static const int kDefaultCap = 8;
@@ -36,10 +44,14 @@ struct par_pool {
      * job once */
     void (*fn)(void *, int, int);
     void *ctx;
-    unsigned long generation;
-    int pending;
-    bool stopping;
+    std::atomic<unsigned long> generation;
+    std::atomic<int> pending;
+    std::atomic<bool> stopping;
 };
+
+/* A draw's parallel steps follow each other within microseconds, so a
+ * waiting thread first spins this many rounds before it sleeps. */
+static const int kSpin = 2000;
 
 int par_threads(void)
 {
@@ -58,20 +70,24 @@ static void worker_loop(par_pool *p, int part)
 {
     unsigned long seen = 0;
     for (;;) {
-        void (*fn)(void *, int, int);
-        void *ctx;
-        {
-            std::unique_lock<std::mutex> hold(p->lock);
-            p->wake.wait(hold, [&] { return p->stopping || p->generation != seen; });
-            if (p->stopping) return;
-            seen = p->generation;
-            fn = p->fn;
-            ctx = p->ctx;
+        int spin = 0;
+        while (!p->stopping.load(std::memory_order_acquire) &&
+               p->generation.load(std::memory_order_acquire) == seen && spin < kSpin) {
+            PAR_PAUSE();
+            spin++;
         }
-        fn(ctx, part, p->nthreads);
-        {
+        if (spin == kSpin) {
+            std::unique_lock<std::mutex> hold(p->lock);
+            p->wake.wait(hold, [&] {
+                return p->stopping.load() || p->generation.load() != seen;
+            });
+        }
+        if (p->stopping.load(std::memory_order_acquire)) return;
+        seen = p->generation.load(std::memory_order_acquire);
+        p->fn(p->ctx, part, p->nthreads);
+        if (p->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard<std::mutex> hold(p->lock);
-            if (--p->pending == 0) p->done.notify_one();
+            p->done.notify_one();
         }
     }
 }
@@ -89,9 +105,9 @@ par_pool *par_start(int nthreads)
     p->nthreads = nthreads;
     p->fn = NULL;
     p->ctx = NULL;
-    p->generation = 0;
-    p->pending = 0;
-    p->stopping = false;
+    p->generation.store(0);
+    p->pending.store(0);
+    p->stopping.store(false);
     for (int w = 1; w < nthreads; w++) {
         try {
             p->workers[w] = std::thread(worker_loop, p, w);
@@ -115,15 +131,19 @@ void par_run(par_pool *p, void (*fn)(void *ctx, int part, int nparts), void *ctx
         std::lock_guard<std::mutex> hold(p->lock);
         p->fn = fn;
         p->ctx = ctx;
-        p->pending = running;
-        p->generation++;
+        p->pending.store(running, std::memory_order_relaxed);
+        p->generation.fetch_add(1, std::memory_order_release);
     }
     p->wake.notify_all();
     fn(ctx, 0, p->nthreads);
     for (int w = 1; w < p->nthreads; w++)
         if (!p->started[w]) fn(ctx, w, p->nthreads);
-    std::unique_lock<std::mutex> hold(p->lock);
-    p->done.wait(hold, [&] { return p->pending == 0; });
+    for (int spin = 0; spin < kSpin && p->pending.load(std::memory_order_acquire) != 0; spin++)
+        PAR_PAUSE();
+    if (p->pending.load(std::memory_order_acquire) != 0) {
+        std::unique_lock<std::mutex> hold(p->lock);
+        p->done.wait(hold, [&] { return p->pending.load() == 0; });
+    }
 }
 
 int par_count(const par_pool *p)
@@ -136,7 +156,7 @@ void par_stop(par_pool *p)
     if (p == NULL) return;
     {
         std::lock_guard<std::mutex> hold(p->lock);
-        p->stopping = true;
+        p->stopping.store(true);
     }
     p->wake.notify_all();
     for (int w = 1; w < p->nthreads; w++)

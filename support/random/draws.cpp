@@ -207,6 +207,8 @@ struct truncn_job {
     int n;
     const double *mu, *var, *lower, *upper;
     double *out;
+    struct rng_stream origin; /* the stream at element 0 */
+    int raws;                 /* 1: each part draws its own raw values */
 };
 
 #ifndef GIBBS_PLAIN_PATHS
@@ -215,6 +217,12 @@ static void truncn_part(void *ctx, int part, int nparts)
     const struct truncn_job *job = (const struct truncn_job *)ctx;
     const int first = (int)((long long)part * job->n / nparts);
     const int last = (int)((long long)(part + 1) * job->n / nparts);
+    if (job->raws) {
+        /* element i takes raw value i: this part's run starts first values on */
+        struct rng_stream st = job->origin;
+        rng_stream_jump(&st, first);
+        for (int i = first; i < last; i++) job->out[i] = (double)rng_stream_raw(&st) * 4.656613057e-10;
+    }
     for (int i = first; i < last; i++) {
         const double sd = sqrt(job->var[i]);
         const double alpha = (job->lower[i] - job->mu[i]) / sd;
@@ -237,11 +245,17 @@ void truncn_fill(int n, const double *mu, const double *var, const double *lower
     truncn_rnd(n, mu, var, lower, upper, out);
 #else
     if (n < 1) return;
-    struct rng_stream st;
-    rng_stream_open(&st);
-    for (int i = 0; i < n; i++) out[i] = (double)rng_stream_raw(&st) * 4.656613057e-10;
+    struct truncn_job job = {n, mu, var, lower, upper, out, {0, 0, 0, 0, 0, 0, 0, 0}, 0};
+    rng_stream_open(&job.origin);
+    struct rng_stream st = job.origin;
+    if (par_count(pool) > 1) {
+        /* the raw values too are shared out, each run from its own jump */
+        job.raws = 1;
+        rng_stream_jump(&st, n);
+    } else {
+        for (int i = 0; i < n; i++) out[i] = (double)rng_stream_raw(&st) * 4.656613057e-10;
+    }
     rng_stream_close(&st);
-    struct truncn_job job = {n, mu, var, lower, upper, out};
     par_run(pool, truncn_part, &job);
 #endif
 }
