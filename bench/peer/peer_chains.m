@@ -7,6 +7,7 @@
 %   PEER_MEX_DIR  the built modules        PEER_DATA  where to write the data
 %   PEER_N        the observation count    PEER_K     the regressor count
 %   PEER_DRAWS    draws per chain          PEER_REPS  runs per timing (median)
+%   PEER_BEFORE_MEX_DIR  (optional) an older build of the modules to time too
 addpath(getenv('PEER_MEX_DIR'));
 addpath(fileparts(mfilename('fullpath')));
 n = str2double(getenv('PEER_N'));
@@ -47,6 +48,18 @@ function t = median_time(f, reps)
 end
 
 per = 1000 / ndraws;
+% an older build of the modules, timed first under the label "before"
+before = getenv('PEER_BEFORE_MEX_DIR');
+if ! isempty(before)
+  addpath(before);
+  clear tembrik nuvask
+  t = median_time(@() call_modules('tembrik', y_lin, X, r0, ndraws, nburn, 0, 0, 0, 0, P, pm, seed), reps);
+  printf('tembrik_before %d %.6g\n', n, t * per);
+  t = median_time(@() call_modules('nuvask', y_bin, X, r0, ndraws, nburn, 0, 0, P, pm, seed), reps);
+  printf('nuvask_before %d %.6g\n', n, t * per);
+  rmpath(before);
+  clear tembrik nuvask
+end
 default_threads = getenv('GIBBS_THREADS');
 for threads = {'1', default_threads}
   setenv('GIBBS_THREADS', threads{1});
