@@ -162,7 +162,7 @@ release:
 /* rows a pass takes at a time */
 static const int kRows = 256;
 /* below this many observations a draw's passes are too short to share */
-static const int kThreadMin = 16384;
+static const int kThreadMin = 4096;
 
 static void release_fast(double **Xc, double **A, double **P, double *v, double *fit, double *esq,
                          float *chi, double *b, double *pm, double *beta, double *d,

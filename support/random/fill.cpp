@@ -36,11 +36,11 @@
 #include <stdint.h>
 
 /* below this many variates per thread the run is drawn serially */
-static const int kMinPerThread = 8192;
+static const int kMinPerThread = 1024;
 /* raw values decoded beyond the start of the next span */
 static const int kOverlap = 256;
 /* variates drawn to estimate the raw values a variate takes */
-static const int kPilot = 1024;
+static const int kPilot = 256;
 
 #ifdef GIBBS_PLAIN_PATHS
 

@@ -18,8 +18,8 @@ namespace {
 struct Shape {
     int n, k, ndraws, nburn;
 };
-// the workers start at 16384 observations
-const Shape kShapes[] = {{1, 1, 6, 2}, {7, 3, 25, 5}, {2000, 4, 20, 5}, {20000, 13, 4, 1},
+// the workers start at 4096 observations
+const Shape kShapes[] = {{1, 1, 6, 2}, {7, 3, 25, 5}, {2000, 4, 20, 5}, {4095, 2, 6, 2}, {4096, 2, 6, 2}, {20000, 13, 4, 1},
                          {40000, 10, 5, 2}};
 const char *const kPhrases[] = {"fast and plain", "x"};
 const char *const kThreads[] = {"1", "2", "3", "8"};

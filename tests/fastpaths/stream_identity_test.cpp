@@ -116,7 +116,7 @@ TEST(FastPaths, chi_square_runs_equal_the_serial_calls_for_every_thread_count)
     host_module *fast = load(FAST_PROBE);
     host_module *plain = load(PLAIN_PROBE);
     ASSERT_TRUE(fast && plain);
-    const double counts[] = {1, 1000, 16384, 16385, 100003, 1000000};
+    const double counts[] = {1, 1000, 2047, 2048, 16385, 100003, 1000000};
     const double dfs[] = {6.0, 1.2, 3.0, 200.0};
     for (double count : counts)
         for (double df : dfs) {
