@@ -62,7 +62,8 @@ void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *wor
 
 static inline float chisq_one(float a, struct gamma_setup *gs, struct rng_stream *st)
 {
-    return (float)(2.0 * (double)gamma_stream(a, gs, st));
+    /* 2 g, exact in either precision */
+    return 2.0f * gamma_stream(a, gs, st);
 }
 
 /* One thread's decoding: values and the raw position after each. */

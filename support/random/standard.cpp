@@ -184,7 +184,11 @@ static inline __attribute__((always_inline)) float normal_body(struct rng_stream
     }
 
 deliver:
-    y = (float)((double)base + (double)w);
+    /* one operation on two floats: evaluated in double and rounded, or
+     * in single precision directly, the result is the same (double holds
+     * more than 2 * 24 + 2 bits, so the double rounding is innocuous;
+     * Figueroa, "When is double rounding innocuous?", 1995) */
+    y = base + w;
     /* a select rather than a branch: the sign is a coin toss */
     return s == 1.0f ? -y : y;
 }
@@ -317,8 +321,10 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
 
     /* normal deviate t; x = s + t/2 is the candidate's square root */
     t = normal_body(st);
-    x = (float)((double)gs->s + (double)t * 0.5);
-    g = (float)((double)x * (double)x);
+    /* single operations on floats (t/2 is exact), taken in single
+     * precision with the same results; see normal_body's delivery */
+    x = gs->s + t * 0.5f;
+    g = x * x;
     if (t >= 0.0f)
         return g;
 
@@ -370,8 +376,8 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
             continue;
         break;
     }
-    x = (float)((double)gs->s + (double)t * 0.5);
-    return (float)((double)x * (double)x);
+    x = gs->s + t * 0.5f;
+    return x * x;
 }
 
 float gamma_stream(float a, struct gamma_setup *gs, struct rng_stream *st)
