@@ -26,8 +26,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,12 +41,27 @@ struct bad_input {
   std::string why;
 };
 
+// A whole token as a double.  Inf and NaN written as such are numbers; a
+// finite literal too large for a double (1e400) is refused rather than
+// taken as Inf.  Values below the normal range keep their subnormal value.
 bool parse_number(const std::string &text, double *value) {
-  if (text.empty()) return false;
+  if (text.empty() || text.find('\0') != std::string::npos) return false;
   char *end = nullptr;
   errno = 0;
   *value = std::strtod(text.c_str(), &end);
-  return *end == '\0';
+  if (end == text.c_str() || *end != '\0') return false;
+  if (errno == ERANGE && std::isinf(*value)) return false;
+  return true;
+}
+
+// The output count: a whole number from 0 to HOST_MAX_OUTPUTS, decided in
+// double before any conversion to int.
+bool parse_count(const std::string &text, int *count) {
+  double v;
+  if (!parse_number(text, &v)) return false;
+  if (!(v >= 0.0 && v <= HOST_MAX_OUTPUTS) || v != std::floor(v)) return false;
+  *count = static_cast<int>(v);
+  return true;
 }
 
 std::vector<std::string> split_entries(const std::string &row) {
@@ -223,16 +240,15 @@ void print_output(size_t index, const mxArray *a) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: mexrun MODULE NLHS [INPUT ...]\n");
     return 2;
   }
-  double nlhs_value;
-  if (!parse_number(argv[2], &nlhs_value) || nlhs_value < 0 || nlhs_value != (int)nlhs_value) {
-    std::fprintf(stderr, "mexrun: NLHS must be a count, not '%s'\n", argv[2]);
+  int nlhs = 0;
+  if (!parse_count(argv[2], &nlhs)) {
+    std::fprintf(stderr, "mexrun: NLHS must be a whole number from 0 to %d, not '%s'\n",
+                 HOST_MAX_OUTPUTS, argv[2]);
     return 2;
   }
   std::vector<host_array> inputs;
@@ -242,6 +258,11 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "mexrun: %s\n", e.why.c_str());
     return 2;
   }
+  for (const host_array &a : inputs)
+    if (!a) {
+      std::fprintf(stderr, "mexrun: out of memory reading the inputs\n");
+      return 2;
+    }
   std::string why;
   host_module *module = host_open(argv[1], &why);
   if (!module) {
@@ -252,7 +273,7 @@ int main(int argc, char **argv) {
   for (const host_array &a : inputs) prhs.push_back(a.get());
   int status = 0;
   {
-    host_result r = host_call(module, static_cast<int>(nlhs_value), prhs);
+    host_result r = host_call(module, nlhs, prhs);
     std::fflush(stdout);
     if (r.failed) {
       std::string text = r.error;
@@ -267,4 +288,21 @@ int main(int argc, char **argv) {
   host_close(module);
   std::fflush(stdout);
   return status;
+}
+
+}  // namespace
+
+// No C++ exception leaves mexrun: exhausted memory while reading the inputs
+// or printing the outputs is reported like any other usage problem.
+int main(int argc, char **argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception &e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "mexrun: %s\n", e.what());
+  } catch (...) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "mexrun: unexpected exception\n");
+  }
+  return 2;
 }
