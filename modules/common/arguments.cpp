@@ -264,6 +264,15 @@ void need_memory(const char *prefix, uint64_t bytes, int ndraws, int n, int k)
                k, (double)bytes / 1e9, (double)have / 1e9);
 }
 
+void need_finite_outputs(const char *prefix, mxArray **outs, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (!all_finite(mxGetPr(outs[i]), mxGetNumberOfElements(outs[i])))
+            refuse("%s: the chain produced values that are not finite (NaN or Inf) in output %d: "
+                   "y, X or the prior are too extreme in scale for double precision; rescale "
+                   "them.", prefix, i + 1);
+}
+
 mxArray *output_matrix(const char *prefix, size_t rows, size_t cols, mxArray **made, int nmade)
 {
     mxArray *out = mxCreateDoubleMatrix(rows, cols, mxREAL);

@@ -67,6 +67,11 @@ void need_memory(const char *prefix, uint64_t bytes, int ndraws, int n, int k);
 /* The machine's physical memory in bytes (UINT64_MAX when unknown). */
 uint64_t physical_memory(void);
 
+/* Raises the error unless every element of the outputs outs[0..count-1]
+ * is finite: extreme but finite data (X of 1e300) can overflow the chain,
+ * and a NaN must not come back as a result. */
+void need_finite_outputs(const char *prefix, mxArray **outs, int count);
+
 /* A zero-filled rows-by-cols output; out of memory releases the outputs
  * made so far (made[0..nmade-1]) and raises the error. */
 mxArray *output_matrix(const char *prefix, size_t rows, size_t cols, mxArray **made, int nmade);

@@ -35,7 +35,7 @@ static const cause causes[] = {
     {"cholesky error in normal_rnd",
      "the posterior precision of the coefficients is not positive definite: columns of X "
      "that are collinear or all zero are not made up for by prior_prec, or prior_prec is "
-     "not positive semi-definite"},
+     "not positive semi-definite, or their scale overflows"},
     {"Problem generating chi-squared deviate",
      "a chi-square degrees of freedom (r + 1, or n + sig_df) is not positive in single "
      "precision"},

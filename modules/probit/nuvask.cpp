@@ -72,5 +72,6 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
                  mxGetPr(plhs[0]), mxGetPr(plhs[1]), mxGetPr(plhs[4]), mxGetPr(plhs[3]),
                  mxGetPr(plhs[2]), mxGetPr(prhs[7]), mxGetPr(prhs[8]));
 
+    need_finite_outputs(prefix, plhs, 5);
     mat_set_allocator(NULL, NULL);
 }

@@ -73,5 +73,6 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
                   r_rate, r_shape, mxGetPr(plhs[0]), mxGetPr(plhs[1]), mxGetPr(plhs[3]),
                   mxGetPr(plhs[2]), mxGetPr(prhs[9]), mxGetPr(prhs[10]));
 
+    need_finite_outputs(prefix, plhs, 4);
     mat_set_allocator(NULL, NULL);
 }

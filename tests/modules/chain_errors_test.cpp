@@ -17,7 +17,7 @@ TEST(chain_errors, library_texts_get_the_prefix_and_their_cause) {
       {"cholesky error in normal_rnd \n",
        "nuvor: the posterior precision of the coefficients is not positive definite: columns "
        "of X that are collinear or all zero are not made up for by prior_prec, or prior_prec "
-       "is not positive semi-definite (cholesky error in normal_rnd)."},
+       "is not positive semi-definite, or their scale overflows (cholesky error in normal_rnd)."},
       {"Problem generating chi-squared deviate",
        "nuvor: a chi-square degrees of freedom (r + 1, or n + sig_df) is not positive in "
        "single precision (Problem generating chi-squared deviate)."},

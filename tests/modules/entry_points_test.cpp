@@ -640,7 +640,7 @@ TEST_F(entry_points, errors_inside_the_chain_end_the_call_and_leak_nothing) {
   const char *cholesky =
       ": the posterior precision of the coefficients is not positive definite: columns of X "
       "that are collinear or all zero are not made up for by prior_prec, or prior_prec is not "
-      "positive semi-definite (cholesky error in normal_rnd).";
+      "positive semi-definite, or their scale overflows (cholesky error in normal_rnd).";
   const std::string reg_chol = std::string("tembol") + cholesky;
   const std::string pro_chol = std::string("nuvor") + cholesky;
   const std::vector<chain_error> cases = {
@@ -668,6 +668,14 @@ TEST_F(entry_points, errors_inside_the_chain_end_the_call_and_leak_nothing) {
          in[7].reset(host_create_matrix(K, K, {1, 2, 2, 1}));
        },
        "", pro_chol.c_str()},
+      {&tembrik, "a response so large that sigma2 overflows",
+       [](inputs &in) {
+         in[0].reset(column({0.5, 1.7, 2.2, 0.4, 3.9, 1e200}));
+         in[3].reset(scalar(1.0));
+       },
+       "",
+       "tembol: the chain produced values that are not finite (NaN or Inf) in output 2: y, X or "
+       "the prior are too extreme in scale for double precision; rescale them."},
   };
   const size_t arrays_before = host_live_arrays();
   for (const chain_error &c : cases) {

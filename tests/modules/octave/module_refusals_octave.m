@@ -131,7 +131,7 @@ pro = module_inputs('nuvask');
 X1 = [ones(6, 1), zeros(6, 1)];
 P1 = [1 0; 0 0];
 % {module, what, positions, values, console, error}
-cholesky = ': the posterior precision of the coefficients is not positive definite: columns of X that are collinear or all zero are not made up for by prior_prec, or prior_prec is not positive semi-definite (cholesky error in normal_rnd).';
+cholesky = ': the posterior precision of the coefficients is not positive definite: columns of X that are collinear or all zero are not made up for by prior_prec, or prior_prec is not positive semi-definite, or their scale overflows (cholesky error in normal_rnd).';
 chain_rows = {
   reg, 'all-zero row of the precision', [2 10], {X1, P1}, ...
        "temmar: Inversion error in beta conditional \n", ['tembol' cholesky]
