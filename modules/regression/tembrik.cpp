@@ -11,12 +11,14 @@
  * checks that the outputs and the chain's storage fit in memory, creates
  * the four outputs and runs one chain into them.
  * Range storage is taken from the host for the length of the call, so a
- * call abandoned by a host error deep in the chain leaks nothing.
+ * call abandoned by a host error deep in the chain leaks nothing; under
+ * Octave each such allocation also polls for Ctrl-C (interrupt.h).
  */
 #include <stddef.h>
 
 #include "arguments.h"
 #include "chain_errors.h"
+#include "interrupt.h"
 #include "matrix.h"
 #include "mex.h"
 #include "regress_gibbs.h"
@@ -42,7 +44,7 @@ static uint64_t call_bytes(int ndraws, int n, int k)
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     set_error_prefix(prefix);
-    mat_set_allocator(mxMalloc, mxFree);
+    mat_set_allocator(module_alloc, mxFree);
 
     if (nrhs != 11 && nrhs != 12)
         mexErrMsgTxt("tembol: 11 or 12 inputs required.");

@@ -1,0 +1,30 @@
+/* Ctrl-C during a long chain (see interrupt.h). */
+#include "interrupt.h"
+
+#include <signal.h>
+
+#include "mex.h"
+
+#ifdef GIBBS_OCTAVE_HOST
+/* liboctave (quit.h); the MEX file is linked against it */
+extern "C" {
+extern volatile sig_atomic_t octave_signal_caught;
+void octave_handle_signal(void);
+}
+#endif
+
+void poll_interrupt(void)
+{
+#ifdef GIBBS_OCTAVE_HOST
+    if (octave_signal_caught) {
+        octave_signal_caught = 0;
+        octave_handle_signal();
+    }
+#endif
+}
+
+void *module_alloc(size_t size)
+{
+    poll_interrupt();
+    return mxMalloc(size);
+}
