@@ -8,10 +8,13 @@
  * what Octave's own loops do between steps.  Built for any other host
  * (ours, MATLAB) the poll does nothing.
  *
- * The poll rides on the chain's range storage: the entry point hands
- * module_alloc to the matrix library, and every draw takes scratch storage
- * (the inverse, the Cholesky draw, the truncated draws), so a pending
- * interrupt is seen within one draw.
+ * The chains themselves hold no poll.  The entry point hands module_alloc
+ * to the matrix library as its allocator, and every draw takes scratch
+ * storage (the inverse, the Cholesky draw, the truncated draws), so a
+ * pending interrupt is seen within one draw; and it hands poll_interrupt
+ * to mat_set_poll, which the LU, inverse and Cholesky routines call once
+ * per column, so that a single draw with thousands of coefficients is
+ * interrupted within a column, not after minutes.
  */
 #ifndef MODULES_INTERRUPT_H
 #define MODULES_INTERRUPT_H

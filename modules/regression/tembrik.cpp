@@ -12,7 +12,8 @@
  * the four outputs and runs one chain into them.
  * Range storage is taken from the host for the length of the call, so a
  * call abandoned by a host error deep in the chain leaks nothing; under
- * Octave each such allocation also polls for Ctrl-C (interrupt.h).
+ * Octave each such allocation, and each column of the factorisations,
+ * also polls for Ctrl-C (interrupt.h).
  */
 #include <stddef.h>
 
@@ -45,6 +46,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     set_error_prefix(prefix);
     mat_set_allocator(module_alloc, mxFree);
+    mat_set_poll(poll_interrupt);
 
     if (nrhs != 11 && nrhs != 12)
         mexErrMsgTxt("tembol: 11 or 12 inputs required.");
@@ -77,4 +79,5 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 
     need_finite_outputs(prefix, plhs, 4);
     mat_set_allocator(NULL, NULL);
+    mat_set_poll(NULL);
 }

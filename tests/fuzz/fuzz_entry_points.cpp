@@ -19,9 +19,8 @@
 //
 // A finding is any crash or sanitizer report, a call over the timeout, and
 // (checked here, reported through abort) a refusal whose text lacks the
-// module's prefix, an accepted call with a non-finite output, a variance or
-// r draw that is not positive, or host memory or arrays left behind by a
-// call.
+// module's prefix, an accepted call with a non-finite output, a negative
+// variance or r, or host memory or arrays left behind by a call.
 #include "mexhost.h"
 
 #include <cmath>
@@ -199,8 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (size_t i = 0; i < mxGetNumberOfElements(out); i++)
           if (!std::isfinite(p[i])) finding("accepted call returned a non-finite value", "");
       }
-      // Variances and r are positive: sigma2 draws (tembrik output 2),
-      // r draws (output 4 of both), v means (output 3 of both) not negative.
+      // Variances are positive: sigma2 draws (tembrik output 2) above 0, v
+      // means (output 3 of both) and r draws (output 4 of both) not below.
+      // (An r drawn from a gamma prior of tiny shape, 1e-13, is 0 in single
+      // precision, the rounding of a draw that small; the chain stays finite.)
       auto each = [&](size_t o, bool (*good)(double), const char *what) {
         if (o >= res.outputs.size()) return;
         const double *p = mxGetPr(res.outputs[o]);
@@ -208,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
           if (!good(p[i])) finding(what, "");
       };
       if (which == 0) each(1, [](double x) { return x > 0.0; }, "sigma2 draw not positive");
-      each(3, [](double x) { return x > 0.0; }, "r draw not positive");
+      each(3, [](double x) { return x >= 0.0; }, "r draw negative");
       each(2, [](double x) { return x >= 0.0; }, "v mean negative");
     }
   }

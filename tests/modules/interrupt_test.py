@@ -3,9 +3,10 @@
 
 Usage: interrupt_test.py OCTAVE_CLI MEX_DIR
 
-Starts octave-cli as an interactive session fed through a pipe, starts a
-tembrik and a nuvask call that would run for many minutes, sends SIGINT (what
-Ctrl-C sends) while each runs, and checks that the call ends within a second
+Starts octave-cli as an interactive session fed through a pipe, starts
+tembrik and nuvask calls that would run for many minutes (many draws of 40
+coefficients, or one draw of 2000 that alone takes many seconds), sends
+SIGINT (what Ctrl-C sends) while each runs, and checks that the call ends within a second
 or so, that no output is assigned, that the session goes on, and that
 resident memory does not grow over repeated interrupted calls.  Prints the
 figures; exits non-zero when a check fails.
@@ -51,32 +52,43 @@ def main():
              "fclose(f); kb = sscanf(t(strfind(t, 'VmRSS:') + 6:end), '%d', 1); end")
         send("n = 20000; k = 40; X = [ones(n,1) randn(n,k-1)]; y = X*ones(k,1) + randn(n,1); "
              "yb = double(y > 20); P = eye(k)*1e-4; Pm = zeros(k,1);")
+        send("yw = randn(3, 1); Xw = randn(3, 2000); Pw = eye(2000); Pmw = zeros(2000, 1);")
         send("printf('<ready> %d\\n', rss()); fflush(stdout);")
         wait_for("<ready>")
-        calls = {
-            "tembrik": "[o1, o2, o3, o4] = tembrik(y, X, 5, 1e6, 0, 0, 0, 0, 0, P, Pm, 'x');",
-            "nuvask": "[o1, o2, o3, o4, o5] = nuvask(yb, X, 5, 1e6, 0, 0, 0, P, Pm, 'x');",
-        }
+        def interrupted(name, call, round_no):
+            """One call interrupted after 1.5 s; its latency and the rss after."""
+            send("clear o1 o2 o3 o4 o5; " + call)
+            send("printf('<ended> %d %d\\n', rss(), exist('o1')); fflush(stdout);")
+            time.sleep(1.5)
+            t0 = time.time()
+            proc.send_signal(signal.SIGINT)
+            line = wait_for("<ended>", timeout=60)
+            latency = time.time() - t0
+            kb, assigned = (int(x) for x in line.split()[-2:])
+            print("%s round %d: ended %.3f s after SIGINT, output assigned %d, rss %d kB"
+                  % (name, round_no, latency, assigned, kb))
+            if latency > LATENCY_LIMIT:
+                failures.append("%s: %.2f s after SIGINT" % (name, latency))
+            if assigned:
+                failures.append("%s: outputs assigned after the interrupt" % name)
+            return kb
+
+        # Many draws of 40 coefficients: the session's memory must hold.
         rss = []
         for r in range(ROUNDS):
-            for name, call in calls.items():
-                send("clear o1 o2 o3 o4 o5; " + call)
-                send("printf('<ended> %d %d\\n', rss(), exist('o1')); fflush(stdout);")
-                time.sleep(1.5)
-                t0 = time.time()
-                proc.send_signal(signal.SIGINT)
-                line = wait_for("<ended>", timeout=60)
-                latency = time.time() - t0
-                kb, assigned = (int(x) for x in line.split()[-2:])
-                rss.append(kb)
-                print("%s round %d: ended %.3f s after SIGINT, output assigned %d, rss %d kB"
-                      % (name, r + 1, latency, assigned, kb))
-                if latency > LATENCY_LIMIT:
-                    failures.append("%s: %.2f s after SIGINT" % (name, latency))
-                if assigned:
-                    failures.append("%s: outputs assigned after the interrupt" % name)
+            rss.append(interrupted("tembrik", "[o1, o2, o3, o4] = tembrik(y, X, 5, 1e6, 0, 0, 0, "
+                                   "0, 0, P, Pm, 'x');", r + 1))
+            rss.append(interrupted("nuvask", "[o1, o2, o3, o4, o5] = nuvask(yb, X, 5, 1e6, 0, 0, "
+                                   "0, P, Pm, 'x');", r + 1))
         if rss[-1] - rss[1] > GROWTH_LIMIT_KB:
             failures.append("resident memory grew from %d to %d kB" % (rss[1], rss[-1]))
+        # 2000 coefficients: one draw alone takes many seconds; the poll
+        # inside the factorisations ends it.  (Its large blocks make the
+        # heap settle over a few calls, a plateau, so memory is checked
+        # above only.)
+        for r in range(2):
+            interrupted("tembrik with 2000 columns", "[o1, o2, o3, o4] = tembrik(yw, Xw, 5, 5, "
+                        "0, 0, 0, 0, 0, Pw, Pmw, 'x');", r + 1)
         send("[o1, o2, o3, o4] = tembrik(y, X, 5, 3, 0, 0, 0, 0, 0, P, Pm, 'x'); "
              "printf('<after> %d\\n', rows(o1)); fflush(stdout);")
         line = wait_for("<after>")
