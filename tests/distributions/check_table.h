@@ -67,4 +67,39 @@ Worst check_table(const RowI (&rows)[N], F f)
     return w;
 }
 
+template <class F, size_t N>
+Worst check_table(const Row4 (&rows)[N], F f)
+{
+    Worst w;
+    for (const Row4 &r : rows) {
+        SCOPED_TRACE("a, b, x = " + std::to_string(r.a) + ", " + std::to_string(r.b) + ", " +
+                     std::to_string(r.x));
+        account(w, f(r.a, r.b, r.x, r.y), r.want, r.scale, r.lexp, r.x);
+    }
+    return w;
+}
+
+template <class F, size_t N>
+Worst check_table(const RowI4 (&rows)[N], F f)
+{
+    Worst w;
+    for (const RowI4 &r : rows) {
+        SCOPED_TRACE("mu, a, b, x = " + std::to_string(r.mu) + ", " + std::to_string(r.a) + ", " +
+                     std::to_string(r.b) + ", " + std::to_string(r.x));
+        account(w, f(r.mu, r.a, r.b, r.x, r.y), r.want, r.scale, r.lexp, r.x);
+    }
+    return w;
+}
+
+template <class F, size_t N>
+Worst check_table(const RowQ (&rows)[N], F f)
+{
+    Worst w;
+    for (const RowQ &r : rows) {
+        SCOPED_TRACE("q = " + std::to_string(r.q));
+        account(w, f(r.p, r.q), r.want, r.scale, r.lexp, r.p);
+    }
+    return w;
+}
+
 #endif
