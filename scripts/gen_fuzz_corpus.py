@@ -58,6 +58,9 @@ cases = {
                                                                  special(0), special(0), special(TWO)]))]),
     # negative gamma rate: once the generator's text without the prefix
     "nuvask_negative_r_rate": call(NUVASK, [(5, scalar(special(MINUS_ONE)))]),
+    # a gamma prior of r with shape 1e-13: its single-precision draws are 0,
+    # which the harness first took for a bad r (the chain stays finite)
+    "nuvask_tiny_r_shape": call(NUVASK, [(6, scalar(raw(1.030586822873197e-13)))]),
     # y of 2: once taken as the one outcome
     "nuvask_y_of_two": call(NUVASK, [(0, matrix(6, 1, [special(0), special(TWO), special(TWO),
                                                        special(0), special(ONE), special(0)]))]),
