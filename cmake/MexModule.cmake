@@ -16,7 +16,7 @@
 #     WRAP links both builds with --wrap=<symbol>: every call of <symbol> in
 #     the module and the support library goes to __wrap_<symbol>, which the
 #     module's sources define (and which reaches the host's own through
-#     __real_<symbol>).  The Octave build is compiled with -DGIBBS_OCTAVE_HOST.
+#     __real_<symbol>).
 #
 #   add_octave_test(NAME <test> SCRIPT <file.m> [LABELS <label>...])
 #     runs the script with octave-cli, with the built modules (mex/), the
@@ -103,7 +103,7 @@ function(add_mex_module)
 
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=${GIBBS_OCTAVE_CXXFLAGS}"
-            ${MKOCTFILE} --mex -o ${out} -DGIBBS_OCTAVE_HOST ${include_flags}
+            ${MKOCTFILE} --mex -o ${out} ${include_flags}
             ${sources} ${support_sources}
             "-Wl,--version-script=${GIBBS_MEX_EXPORTS}" ${wrap_flags}
     DEPENDS ${sources} ${support_sources} ${headers} ${GIBBS_MEX_EXPORTS}

@@ -5,8 +5,9 @@
 
 #include "mex.h"
 
-#ifdef GIBBS_OCTAVE_HOST
-/* liboctave (quit.h); the MEX file is linked against it */
+/* Octave's mex.h defines HAVE_OCTAVE; the MEX file is linked against
+ * liboctave, which holds these two (declared in its quit.h). */
+#ifdef HAVE_OCTAVE
 extern "C" {
 extern volatile sig_atomic_t octave_signal_caught;
 void octave_handle_signal(void);
@@ -15,7 +16,7 @@ void octave_handle_signal(void);
 
 void poll_interrupt(void)
 {
-#ifdef GIBBS_OCTAVE_HOST
+#ifdef HAVE_OCTAVE
     if (octave_signal_caught) {
         octave_signal_caught = 0;
         octave_handle_signal();
