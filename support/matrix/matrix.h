@@ -30,7 +30,9 @@ void mat_set_allocator(void *(*alloc)(size_t), void (*release)(void *));
 
 /* A routine the factorisations call once per column (LU, inverse,
  * Cholesky), so that a module can end a long call when the user
- * interrupts it; null (the default) calls nothing.  mat_poll() calls it. */
+ * interrupts it; null (the default) calls nothing.  mat_poll() calls it.
+ * The routine may end the host call, so it is called on the calling
+ * thread only, never from a worker thread. */
 void mat_set_poll(void (*poll)(void));
 void mat_poll(void);
 
