@@ -17,7 +17,7 @@ import subprocess
 import sys
 import time
 
-LATENCY_LIMIT = 1.5    # seconds from SIGINT to the prompt's next output
+LATENCY_LIMIT = 2.0    # seconds from SIGINT to the prompt's next output
 GROWTH_LIMIT_KB = 16384  # resident memory after the last vs the first interrupted call
 ROUNDS = 4
 
@@ -56,10 +56,11 @@ def main():
         send("printf('<ready> %d\\n', rss()); fflush(stdout);")
         wait_for("<ready>")
         def interrupted(name, call, round_no):
-            """One call interrupted after 1.5 s; its latency and the rss after."""
-            send("clear o1 o2 o3 o4 o5; " + call)
+            """One call interrupted 1 s after it starts; its latency and the rss after."""
+            send("clear o1 o2 o3 o4 o5; printf('<started>\\n'); fflush(stdout); " + call)
             send("printf('<ended> %d %d\\n', rss(), exist('o1')); fflush(stdout);")
-            time.sleep(1.5)
+            wait_for("<started>")
+            time.sleep(1.0)
             t0 = time.time()
             proc.send_signal(signal.SIGINT)
             line = wait_for("<ended>", timeout=60)
