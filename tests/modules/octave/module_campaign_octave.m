@@ -119,6 +119,28 @@ for name = {'tembrik', 'nuvask'}
     failures{end + 1} = sprintf('%s: only %d hostile calls', m.name, hostile);
   end
 end
+% 2^31 - 1 draws: once 17 GB per output allocated and the session killed;
+% refused for its size (checked on machines of less than 50 GB only, where
+% the 34 to 52 GB it needs cannot fit).
+big = {{'tembrik', 4, {[1; 0; 1], [1; 1; 1], 5, 2^31 - 1, 0, 1, 1, 0, 1, 1, 0, 'big'}, 'tembol'}
+       {'nuvask', 5, {[1; 0; 1], [1; 1; 1], 5, 2^31 - 1, 0, 0, 1, 1, 0, 'big'}, 'nuvor'}};
+meminfo = fileread('/proc/meminfo');
+total_kb = sscanf(meminfo(strfind(meminfo, 'MemTotal:') + 9:end), '%d', 1);
+if isempty(total_kb) || total_kb > 50e6
+  big = {};
+end
+for b = 1:numel(big)
+  [name, nout, in, pre] = big{b}{:};
+  t0 = tic;
+  [failed, message] = module_call(name, nout, in);
+  calls++;
+  refused += failed;
+  lead = [pre ': ndraws = 2147483647 with a 3-by-1 X needs '];
+  if ! failed || ! strncmp(message, lead, numel(lead)) || toc(t0) > 1
+    failures{end + 1} = sprintf('%s with 2^31 - 1 draws: "%s" after %.1f s', name, message, toc(t0));
+  end
+end
+
 printf('hostile calls: %d (%d refused with the prefix, %d valid), slowest %.3f s, %.1f s in all\n', ...
        calls, refused, succeeded, slowest, toc(t_start));
 
