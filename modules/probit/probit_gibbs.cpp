@@ -322,6 +322,9 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi, n, k, 0.0, m, 0};
         int failed = 0;
         for (int i = 0; i < ndraws; i++) {
+            /* a draw takes no storage, so it polls for an interrupt itself
+             * (on this thread, with the workers idle) */
+            mat_poll();
             normeq(Xc, z, v, n, k, 1, A, b, nwork, guard.pool);
             if (!coef_draw(A, b, P, pm, 1.0, k, beta, d, &cw, inversion_notice)) {
                 failed = 1;

@@ -304,6 +304,9 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, chi, n, k, 0.0, 0.0, m, 0};
         int failed = 0;
         for (int i = 0; i < ndraws && !failed; i++) {
+            /* a draw takes no storage, so it polls for an interrupt itself
+             * (on this thread, with the workers idle) */
+            mat_poll();
             normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
             if (!coef_draw(A, b, P, pm, sigma2, k, beta, d, &cw, inversion_notice)) {
                 failed = 1;

@@ -44,6 +44,7 @@ static int ludcmp_with(double **a, int n, int *indx, double *d, double *vv)
     }
 
     for (int j = 0; j < n; j++) {
+        mat_poll();
         for (int i = 0; i < j; i++) {
             double sum = a[i][j];
             for (int t = 0; t < i; t++)
@@ -133,6 +134,7 @@ int matinv_with(double **a, int n, double **y, double *col, int *indx, double *v
     if (!ludcmp_with(a, n, indx, &d, vv))
         return 0;
     for (int j = 0; j < n; j++) {
+        mat_poll();
         for (int i = 0; i < n; i++)
             col[i] = 0.0;
         col[j] = 1.0;
@@ -157,6 +159,7 @@ int matinv(double **a, int n)
 
     if (y != NULL && col != NULL && indx != NULL && ludcmp(a, n, indx, &d)) {
         for (int j = 0; j < n; j++) {
+            mat_poll();
             for (int i = 0; i < n; i++)
                 col[i] = 0.0;
             col[j] = 1.0;
