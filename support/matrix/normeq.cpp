@@ -34,13 +34,8 @@
 
 /* rows scaled at a time; a block of k = 40 stays within 48 KiB */
 static const int kBlock = 128;
-/* rows scaled at a time by all threads together, when they share: about
- * a megabyte of scaled rows (at least kBlock) */
-static int64_t chunk_rows(int64_t p)
-{
-    int64_t rows = 131072 / p / kBlock * kBlock;
-    return rows < kBlock ? kBlock : rows;
-}
+/* column blocks a thread's list of needed columns covers (k < 4096) */
+static const int kMaxColumnBlocks = 1024;
 
 /* columns of the scaled block: k regressors and ys, rounded up to tiles */
 static int64_t padded_width(int k)
@@ -52,12 +47,9 @@ int normeq_worksize(int k, int nthreads)
 {
     if (nthreads < 1) nthreads = 1;
     const int64_t p = padded_width(k);
-    /* the sums, a block buffer per thread (or, with threads, one shared
-     * chunk buffer if that is larger), the list of tiles (as ints) */
+    /* the sums, a block buffer per thread, the list of tiles (as ints) */
     const int64_t ntiles = (p / 4) * (p / 4 + 1) / 2;
-    int64_t buffers = (int64_t)nthreads * kBlock * p;
-    if (nthreads > 1 && chunk_rows(p) * p > buffers) buffers = chunk_rows(p) * p;
-    const int64_t need = p * p + buffers + ntiles + 1;
+    const int64_t need = p * p + (int64_t)nthreads * kBlock * p + ntiles + 1;
     return need > INT32_MAX ? -1 : (int)need;
 }
 
@@ -116,7 +108,7 @@ static void block_roots(const double *v, int rows, double *r)
  * and zeros.  The weights are formed exactly as the plain form forms them;
  * X is read down its columns. */
 static void scale_block(double *const *Xcol, const double *y, const double *v, int n, int k,
-                        int divide, int j0, int j1, int p, double *S)
+                        int divide, int j0, int j1, int p, const unsigned char *need, double *S)
 {
     double f[kBlock];
     const int rows = j1 - j0;
@@ -124,25 +116,31 @@ static void scale_block(double *const *Xcol, const double *y, const double *v, i
      * the next block's pieces ahead, which the hardware does not */
     if (j1 + kBlock <= n)
         for (int c = 0; c < k; c++) {
+            if (need && !need[c / 4]) continue;
             const double *next = Xcol[c] + j1;
             for (int t = 0; t < kBlock; t += 8) __builtin_prefetch(next + t);
         }
     block_roots(v + j0, rows, f);
+    const int with_y = need == NULL || need[k / 4];
     if (divide) {
-        for (int j = 0; j < rows; j++) S[(size_t)j * p + k] = y[j0 + j] / f[j];
+        if (with_y)
+            for (int j = 0; j < rows; j++) S[(size_t)j * p + k] = y[j0 + j] / f[j];
         for (int c = 0; c < k; c++) {
+            if (need && !need[c / 4]) continue;
             const double *col = Xcol[c] + j0;
             for (int j = 0; j < rows; j++) S[(size_t)j * p + c] = col[j] / f[j];
         }
     } else {
         for (int j = 0; j < rows; j++) f[j] = 1.0 / f[j];
-        for (int j = 0; j < rows; j++) S[(size_t)j * p + k] = f[j] * y[j0 + j];
+        if (with_y)
+            for (int j = 0; j < rows; j++) S[(size_t)j * p + k] = f[j] * y[j0 + j];
         for (int c = 0; c < k; c++) {
+            if (need && !need[c / 4]) continue;
             const double *col = Xcol[c] + j0;
             for (int j = 0; j < rows; j++) S[(size_t)j * p + c] = f[j] * col[j];
         }
     }
-    if (k + 1 < p)
+    if (k + 1 < p && with_y)
         for (int j = 0; j < rows; j++) {
             double *pad = S + (size_t)j * p;
             for (int c = k + 1; c < p; c++) pad[c] = 0.0;
@@ -228,9 +226,22 @@ struct normeq_job {
 /* Tiles first..last-1 over all observations, with S as the block buffer. */
 static void normeq_tiles(const normeq_job *job, int first, int last, double *S)
 {
+    /* only the columns these tiles read are scaled (blocks of 4, the last
+     * holding ys); the other columns of S are never read */
+    unsigned char need[kMaxColumnBlocks];
+    const int tp = job->p / 4;
+    const unsigned char *use = NULL; /* NULL: every column */
+    if (tp <= kMaxColumnBlocks) {
+        for (int q = 0; q < tp; q++) need[q] = 0;
+        for (int t = first; t < last; t++) {
+            need[job->tiles[2 * t] / 4] = 1;
+            need[job->tiles[2 * t + 1] / 4] = 1;
+        }
+        use = need;
+    }
     for (int j0 = 0; j0 < job->n; j0 += kBlock) {
         int j1 = j0 + kBlock < job->n ? j0 + kBlock : job->n;
-        scale_block(job->Xcol, job->y, job->v, job->n, job->k, job->divide, j0, j1, job->p, S);
+        scale_block(job->Xcol, job->y, job->v, job->n, job->k, job->divide, j0, j1, job->p, use, S);
         if (job->avx2)
             for (int t = first; t < last; t++)
                 tile_rows_avx2(S, j1 - j0, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
@@ -245,52 +256,19 @@ static void normeq_tiles(const normeq_job *job, int first, int last, double *S)
 static void normeq_part(void *ctx, int part, int nparts)
 {
     const normeq_job *job = (const normeq_job *)ctx;
+    /* each thread reads the columns of X its tiles need: with few tiles
+     * that is most of X for every thread, and the reading, not the
+     * arithmetic, then sets the pace; a thread pays only with four tiles
+     * or more of its own (k of about 24 and more at four threads) */
+    int used = job->ntiles / 4;
+    if (used > nparts) used = nparts;
+    if (used < 1) used = 1;
+    if (part >= used) return;
+    nparts = used;
     const int first = (int)((int64_t)part * job->ntiles / nparts);
     const int last = (int)((int64_t)(part + 1) * job->ntiles / nparts);
     if (first < last)
         normeq_tiles(job, first, last, job->G + (size_t)job->p * job->p + (size_t)part * kBlock * job->p);
-}
-
-/* With threads sharing a chunk: the rows of the chunk scaled by all
- * threads, each its share of the rows (element-wise, order-free), then
- * the tiles carried down the chunk, each thread its share of the tiles. */
-struct chunk_job {
-    const normeq_job *job;
-    int j0, j1;
-    double *S;
-};
-
-static void chunk_scale(void *ctx, int part, int nparts)
-{
-    const chunk_job *cj = (const chunk_job *)ctx;
-    const normeq_job *job = cj->job;
-    const int rows = cj->j1 - cj->j0;
-    /* in whole blocks, so that every block is scaled as the one-thread
-     * form scales it */
-    const int nblocks = (rows + kBlock - 1) / kBlock;
-    const int first = (int)((int64_t)part * nblocks / nparts);
-    const int last = (int)((int64_t)(part + 1) * nblocks / nparts);
-    for (int q = first; q < last; q++) {
-        const int a = cj->j0 + q * kBlock;
-        const int e = a + kBlock < cj->j1 ? a + kBlock : cj->j1;
-        scale_block(job->Xcol, job->y, job->v, job->n, job->k, job->divide, a, e, job->p,
-                    cj->S + (size_t)q * kBlock * job->p);
-    }
-}
-
-static void chunk_tiles(void *ctx, int part, int nparts)
-{
-    const chunk_job *cj = (const chunk_job *)ctx;
-    const normeq_job *job = cj->job;
-    const int first = (int)((int64_t)part * job->ntiles / nparts);
-    const int last = (int)((int64_t)(part + 1) * job->ntiles / nparts);
-    const int rows = cj->j1 - cj->j0;
-    for (int t = first; t < last; t++) {
-        if (job->avx2)
-            tile_rows_avx2(cj->S, rows, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
-        else
-            tile_rows(cj->S, rows, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
-    }
 }
 
 void normeq(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
@@ -304,8 +282,7 @@ void normeq(double *const *Xcol, const double *y, const double *v, int n, int k,
     /* the tiles on and above the diagonal, row of tiles by row of tiles,
      * in the workspace after the sums and the block buffers */
     const int ntiles = tp * (tp + 1) / 2;
-    size_t buffers = (size_t)par_count(pool) * kBlock * p;
-    if (par_count(pool) > 1 && (size_t)chunk_rows(p) * p > buffers) buffers = (size_t)chunk_rows(p) * p;
+    const size_t buffers = (size_t)par_count(pool) * kBlock * p;
     int *tiles = (int *)(work + (size_t)p * p + buffers);
     int t = 0;
     for (int ib = 0; ib < tp; ib++)
@@ -314,20 +291,9 @@ void normeq(double *const *Xcol, const double *y, const double *v, int n, int k,
             tiles[t++] = 4 * cb;
         }
     normeq_job job = {Xcol, y, v, n, k, divide, p, G, tiles, ntiles, have_avx2()};
-    const int nparts = par_count(pool);
-    if (nparts == 1 || ntiles >= 4 * nparts) {
-        /* one thread, or enough tiles for each thread to scale its own */
-        par_run(pool, normeq_part, &job);
-    } else {
-        chunk_job cj = {&job, 0, 0, work + (size_t)p * p};
-        const int rows = (int)chunk_rows(p);
-        for (int j0 = 0; j0 < n; j0 += rows) {
-            cj.j0 = j0;
-            cj.j1 = n - j0 > rows ? j0 + rows : n;
-            par_run(pool, chunk_scale, &cj);
-            par_run(pool, chunk_tiles, &cj);
-        }
-    }
+    /* every thread scales, block by block, the columns its own tiles
+     * read and keeps its blocks in its own cache */
+    par_run(pool, normeq_part, &job);
 
     for (int i = 0; i < k; i++) {
         for (int c = i; c < k; c++) A[i][c] = G[(size_t)i * p + c];

@@ -20,11 +20,10 @@ struct Shape {
     int n, k;
 };
 // k around the 4-wide tiles (k + 1 columns with ys), n around the
-// 128-row blocks and the chunks of about a megabyte that threads share,
-// and the
-// chains' sizes
+// 128-row blocks, k large enough for several threads to share the tiles,
+// and the chains' sizes
 const Shape kShapes[] = {{1, 1}, {3, 2}, {7, 3}, {128, 4}, {129, 5}, {300, 7},
-                         {1000, 10}, {257, 11}, {500, 40}, {64, 63}, {25000, 10}};
+                         {1000, 10}, {257, 11}, {500, 40}, {64, 63}, {25000, 10}, {3000, 47}};
 
 void plain(const std::vector<double> &X, const std::vector<double> &y, const std::vector<double> &v,
            int n, int k, int divide, double **A, double *b)
