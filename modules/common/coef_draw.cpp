@@ -33,7 +33,8 @@ void coef_work_give(struct coef_work *w)
 }
 
 int coef_draw(double **A, double *b, double **P, const double *pm, double sigma2, int k,
-              double *beta, double *d, struct coef_work *w, const char *notice)
+              double *beta, double *d, struct coef_work *w, const char *notice,
+              const double *z)
 {
     /* the prior enters scaled by sigma2 */
     for (int a = 0; a < k; a++) {
@@ -48,7 +49,7 @@ int coef_draw(double **A, double *b, double **P, const double *pm, double sigma2
     for (int a = 0; a < k; a++)
         for (int c = 0; c < k; c++)
             w->Q[a][c] = sigma2 * A[a][c];
-    if (!normal_rnd_with(w->Q, k, d, w->z, w->p))
+    if (z != NULL ? !normal_rnd_given(w->Q, k, d, z, w->p) : !normal_rnd_with(w->Q, k, d, w->z, w->p))
         return 0;
     for (int a = 0; a < k; a++)
         beta[a] = beta[a] + d[a];

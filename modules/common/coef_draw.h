@@ -25,8 +25,11 @@ int coef_work_take(struct coef_work *w, int k);
 void coef_work_give(struct coef_work *w);
 
 /* Returns 0 when Q is not positive definite: nothing is drawn and the
- * caller raises "cholesky error in normal_rnd \n", as normal_rnd does. */
+ * caller raises "cholesky error in normal_rnd \n", as normal_rnd does.
+ * z: the k standard normal deviates of the draw, drawn beforehand in
+ * order (stdnormal, widened), or NULL to draw them here. */
 int coef_draw(double **A, double *b, double **P, const double *pm, double sigma2, int k,
-              double *beta, double *d, struct coef_work *w, const char *notice);
+              double *beta, double *d, struct coef_work *w, const char *notice,
+              const double *z);
 
 #endif

@@ -326,7 +326,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
              * (on this thread, with the workers idle) */
             mat_poll();
             normeq(Xc, z, v, n, k, 1, A, b, nwork, guard.pool);
-            if (!coef_draw(A, b, P, pm, 1.0, k, beta, d, &cw, inversion_notice)) {
+            if (!coef_draw(A, b, P, pm, 1.0, k, beta, d, &cw, inversion_notice, NULL)) {
                 failed = 1;
                 break;
             }

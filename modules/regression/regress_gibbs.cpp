@@ -240,6 +240,21 @@ static void regress_scalars(void *ctx, int part, int nparts)
         for (int j = first; j < last; j++) ps->v_mean[j] = ps->v[j] / ps->m + ps->v_mean[j];
 }
 
+/* The normal equations as the task beside the chi-square run. */
+struct normeq_task_args {
+    double *const *Xc;
+    const double *y, *v;
+    int n, k, divide;
+    double **A;
+    double *b, *work;
+};
+
+static void normeq_task(void *ctx)
+{
+    const struct normeq_task_args *t = (const struct normeq_task_args *)ctx;
+    normeq(t->Xc, t->y, t->v, t->n, t->k, t->divide, t->A, t->b, t->work, NULL);
+}
+
 /* Stops the workers however the call ends (a host error unwinds through
  * here too); errors themselves are raised only after par_stop. */
 struct pool_guard {
@@ -278,6 +293,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     double *pm = vec_alloc(0, k - 1);
     double *beta = vec_alloc(0, k - 1);
     double *d = vec_alloc(0, k - 1);
+    double *zdev = vec_alloc(0, k - 1);
     const int nework = normeq_worksize(k, nthreads);
     double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
     const long long fbytes = genchisq_fill_worksize(n, nthreads);
@@ -287,8 +303,8 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     struct coef_work cw;
     const int have_cw = coef_work_take(&cw, k);
 
-    const int held = Xc && A && P && v && fit && esq && chi && b && pm && beta && d && nwork &&
-                     have_cw && (fwords == 0 || fwork);
+    const int held = Xc && A && P && v && fit && esq && chi && b && pm && beta && d && zdev &&
+                     nwork && have_cw && (fwords == 0 || fwork);
     if (held) {
         for (int c = 0; c < k; c++)
             memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
@@ -302,13 +318,33 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
 
         pool_guard guard = {par_start(nthreads)};
         struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, chi, n, k, 0.0, 0.0, m, 0};
+        /* the normal equations on this thread only (the workers draw) */
+        struct normeq_task_args ne = {Xc, y, v, n, k, 0, A, b, nwork};
         int failed = 0;
         for (int i = 0; i < ndraws && !failed; i++) {
             /* a draw takes no storage, so it polls for an interrupt itself
              * (on this thread, with the workers idle) */
             mat_poll();
-            normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
-            if (!coef_draw(A, b, P, pm, sigma2, k, beta, d, &cw, inversion_notice)) {
+            /* The draw's variates do not depend on the data: its k normal
+             * deviates, the chi-square of sigma2 and the n chi-squares of
+             * the variance scalars are drawn first, in that order (the
+             * order of the stream), and the workers draw the n while this
+             * thread forms the normal equations.  Where a generator would
+             * refuse its degrees of freedom, everything is drawn where the
+             * plain form draws it, so that the same report comes first. */
+            const int ahead = (float)dfs > 0.0f && (float)(r + 1.0) > 0.0f;
+            double chi0 = 0.0;
+            if (ahead) {
+                for (int a = 0; a < k; a++)
+                    zdev[a] = (double)stdnormal();
+                chi0 = (double)genchisq((float)dfs);
+                ne.v = v;
+                genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork, normeq_task, &ne);
+            } else {
+                normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
+            }
+            if (!coef_draw(A, b, P, pm, sigma2, k, beta, d, &cw, inversion_notice,
+                           ahead ? zdev : NULL)) {
                 failed = 1;
                 break;
             }
@@ -317,10 +353,12 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             double sse = 0.0;
             for (int j = 0; j < n; j++)
                 sse = esq[j] + sse;
-            double chi0 = (double)genchisq((float)dfs);
+            if (!ahead)
+                chi0 = (double)genchisq((float)dfs);
             sigma2 = (sig_ss + sse) / chi0;
+            if (!ahead)
+                genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
 
-            genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
             ps.sigma2 = sigma2;
             ps.r = r;
             ps.means = i >= nburn;
@@ -337,11 +375,13 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         par_stop(guard.pool);
         guard.pool = NULL;
         if (failed) {
+            vec_free(zdev, 0);
             release_fast(Xc, A, P, v, fit, esq, chi, b, pm, beta, d, nwork, fwork, &cw, n, k);
             mexErrMsgTxt("cholesky error in normal_rnd \n");
             return;
         }
     }
+    vec_free(zdev, 0);
     release_fast(Xc, A, P, v, fit, esq, chi, b, pm, beta, d, nwork, fwork, &cw, n, k);
     if (!held)
         mexErrMsgTxt(out_of_memory);

@@ -301,6 +301,19 @@ int normal_rnd_with(double **a, int n, double *out, double *z, double *p)
     return 1;
 }
 
+int normal_rnd_given(double **a, int n, double *out, const double *z, double *p)
+{
+    if (n < 1) return 1;
+    if (cholfact(a, n, p) != 1) return 0;
+    int i, j;
+    for (i = 0; i < n; i++) {
+        for (j = i; j < n; j++) a[i][j] = 0.0;
+        a[i][i] = p[i];
+    }
+    matvec(a, n, n, z, out);
+    return 1;
+}
+
 void normal_rnd(double **a, int n, double *out)
 {
     if (n < 1) return;

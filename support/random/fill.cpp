@@ -58,6 +58,13 @@ void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *wor
     for (int j = 0; j < n; j++) out[j] = genchisq(df);
 }
 
+void genchisq_fill_beside(float df, int n, float *out, struct par_pool *pool, void *work,
+                          void (*task)(void *), void *ctx)
+{
+    task(ctx);
+    genchisq_fill(df, n, out, pool, work);
+}
+
 #else
 
 static inline float chisq_one(float a, struct gamma_setup *gs, struct rng_stream *st)
@@ -80,13 +87,23 @@ struct fill_job {
     struct gamma_setup gs;
     struct rng_stream origin;
     struct span *spans;
+    int nspans;
+    int first_part;            /* the part that decodes span 0 */
+    void (*task)(void *);      /* run by part 0 alongside, or NULL */
+    void *task_ctx;
 };
 
 static void decode_span(void *ctx, int part, int nparts)
 {
     (void)nparts;
     struct fill_job *job = (struct fill_job *)ctx;
-    struct span *sp = &job->spans[part];
+    if (job->task != NULL && part == 0) {
+        job->task(job->task_ctx);
+        return;
+    }
+    const int w = part - job->first_part;
+    if (w < 0 || w >= job->nspans) return;
+    struct span *sp = &job->spans[w];
     struct gamma_setup gs = job->gs;
     struct rng_stream st = job->origin;
     rng_stream_jump(&st, sp->start);
@@ -101,25 +118,34 @@ static void decode_span(void *ctx, int part, int nparts)
     sp->tail = st;
 }
 
-/* worker storage: per thread cap values and cap positions */
-static long long span_cap(int n, int nthreads)
+/* worker storage: per span cap values and cap positions */
+static long long span_cap(int n, int nspans)
 {
     /* each variate takes at least one raw value; the spans together cover
      * 5 % more than the pilot's estimate, which stays below 3 raw values
      * a variate for every shape */
-    return (long long)(3.2 * n / nthreads) + kOverlap + 1;
+    return (long long)(3.2 * n / nspans) + kOverlap + 1;
 }
 
 long long genchisq_fill_worksize(int n, int nthreads)
 {
     if (nthreads < 2) return 0;
-    return (long long)nthreads * (sizeof(struct span) + span_cap(n, nthreads) *
-                                  (long long)(sizeof(float) + sizeof(int32_t)));
+    /* s spans of span_cap(n, s) entries for s <= nthreads (at most
+     * 3.2 n + s (kOverlap + 2)), or one span of n entries */
+    long long entries = nthreads * span_cap(n, nthreads) + nthreads;
+    if (entries < n) entries = n;
+    return (long long)nthreads * sizeof(struct span) +
+           entries * (long long)(sizeof(float) + sizeof(int32_t));
 }
 
-void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *work)
+/* The run, with task(ctx) on the calling thread alongside when given. */
+static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *work,
+                      void (*task)(void *), void *ctx)
 {
-    if (n < 1) return;
+    if (n < 1) {
+        if (task) task(ctx);
+        return;
+    }
     if (df <= 0.0f) {
         genchisq(df); /* reports the error as the first call would */
         return;
@@ -130,32 +156,46 @@ void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *wor
     gamma_prepare(a, &gamma_remembered);
 
     const int nthreads = par_count(pool);
-    if (nthreads < 2 || work == NULL || n / nthreads < kMinPerThread) {
+    int nspans = task ? nthreads - 1 : nthreads;
+    if (nspans > 1 && n / nspans < kMinPerThread) nspans = 1;
+    if (nthreads < 2 || work == NULL || (task == NULL && nspans < 2)) {
+        if (task) task(ctx);
         for (int j = 0; j < n; j++) out[j] = chisq_one(a, &gamma_remembered, &st);
         rng_stream_close(&st);
         return;
     }
 
-    /* the pilot: how many raw values the first variates take */
     struct fill_job job;
     job.a = a;
     job.gs = gamma_remembered;
     job.origin = st;
+    job.nspans = nspans;
+    job.first_part = task ? 1 : 0;
+    job.task = task;
+    job.task_ctx = ctx;
     {
-        struct rng_stream probe = st;
-        struct gamma_setup gs = gamma_remembered;
-        for (int j = 0; j < kPilot; j++) chisq_one(a, &gs, &probe);
-        double per = (double)probe.used / kPilot;
-        if (per > 3.0) per = 3.0;
-        const long long length = (long long)(1.05 * per * n / nthreads) + 1;
-        const long long cap = span_cap(n, nthreads);
+        long long length, cap;
+        if (nspans == 1) {
+            /* one span: exactly the n variates from the true start */
+            length = 0;
+            cap = n;
+        } else {
+            /* the pilot: how many raw values the first variates take */
+            struct rng_stream probe = st;
+            struct gamma_setup gs = gamma_remembered;
+            for (int j = 0; j < kPilot; j++) chisq_one(a, &gs, &probe);
+            double per = (double)probe.used / kPilot;
+            if (per > 3.0) per = 3.0;
+            length = (long long)(1.05 * per * n / nspans) + 1;
+            cap = span_cap(n, nspans);
+        }
         char *p = (char *)work;
         job.spans = (struct span *)p;
-        p += sizeof(struct span) * nthreads;
-        for (int w = 0; w < nthreads; w++) {
+        p += sizeof(struct span) * nspans;
+        for (int w = 0; w < nspans; w++) {
             struct span *sp = &job.spans[w];
             sp->start = (long long)w * length;
-            sp->stop = (long long)(w + 1) * length + kOverlap;
+            sp->stop = nspans == 1 ? (1LL << 62) : (long long)(w + 1) * length + kOverlap;
             sp->cap = (int)cap;
             sp->count = 0;
             sp->value = (float *)p;
@@ -173,7 +213,7 @@ void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *wor
         struct span *sp = &job.spans[w];
         int stop_at = sp->count; /* span w's variates on the true path end here */
         int next_i = -1;
-        if (w + 1 < nthreads) {
+        if (w + 1 < nspans) {
             /* the first variate start shared with span w + 1 */
             const struct span *nx = &job.spans[w + 1];
             int b = 0;
@@ -210,6 +250,17 @@ void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *wor
     rng_stream_close(&st);
     /* the set-ups the serial calls would have left */
     gamma_remembered = job.gs;
+}
+
+void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *work)
+{
+    chisq_run(df, n, out, pool, work, NULL, NULL);
+}
+
+void genchisq_fill_beside(float df, int n, float *out, struct par_pool *pool, void *work,
+                          void (*task)(void *), void *ctx)
+{
+    chisq_run(df, n, out, pool, work, task, ctx);
 }
 
 #endif

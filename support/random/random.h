@@ -76,6 +76,11 @@ float dotf(int n, const float *x, int incx, const float *y, int incy);
 struct par_pool;
 long long genchisq_fill_worksize(int n, int nthreads);
 void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *work);
+/* genchisq_fill with task(ctx) run on the calling thread while the workers
+ * draw; task must neither draw from the generator nor call the host (the
+ * plain form runs task first, then the run) */
+void genchisq_fill_beside(float df, int n, float *out, struct par_pool *pool, void *work,
+                          void (*task)(void *), void *ctx);
 
 /* draws.cpp: the samplers' draws, in double precision */
 void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
@@ -90,5 +95,8 @@ void normal_rnd(double **a, int n, double *out);
  * drawing nothing and raising no error, where normal_rnd raises its
  * Cholesky error, and 1 otherwise */
 int normal_rnd_with(double **a, int n, double *out, double *z, double *p);
+/* normal_rnd_with with the n standard normal deviates z drawn beforehand
+ * (the same values, z[i] = stdnormal() widened, drawn in order) */
+int normal_rnd_given(double **a, int n, double *out, const double *z, double *p);
 
 #endif
