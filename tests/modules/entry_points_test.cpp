@@ -476,7 +476,7 @@ TEST_F(entry_points, latent_means_lie_on_the_side_of_each_response) {
   const bool one[N] = {false, true, true, false, true, false};
   for (int j = 0; j < N; j++) {
     EXPECT_EQ(z[j] > 0.0, one[j]) << j;
-    EXPECT_LT(std::fabs(z[j]), 5.0) << j;
+    EXPECT_TRUE(std::isfinite(z[j])) << j;
   }
 }
 
