@@ -24,12 +24,10 @@
 %   and v, as a normal draw truncated to z_j > 0 when y_j is the one
 %   outcome and to z_j < 0 when it is the zero outcome; every v_j, as
 %   ((z_j - x_j*beta)^2 + r) / chi2(r + 1); and, when r_rate is not 0, r,
-%   drawn afresh from its gamma(r_shape, r_rate) prior.  The chain starts
-%   from z = y and v = 1.
-%
-%   The draw of r does not look at the v_j: r_draws are draws from the
-%   prior of r, not from its posterior.  To study r, compare runs with
-%   r fixed (r_rate = 0) at several values.
+%   from its posterior given the v_j and its gamma(r_shape, r_rate) prior
+%   (one slice-sampling update on log r, kept within [1e-6, 1e8]).  The
+%   chain starts from z = y and v = 1.  r_draws are draws of r from its
+%   posterior.
 %
 %   Inputs.
 %     1  y           n-vector; exactly 0 is the zero outcome, any other

@@ -6,7 +6,8 @@
  * mean x_j beta and variance v_j truncated to the negative half-line for a
  * zero response and to the positive one otherwise), each v_j | beta, z, r
  * (squared latent residual plus r over a chi-square with r + 1 degrees of
- * freedom) and, when r_rate is not zero, r from its gamma prior.
+ * freedom) and, when r_rate is not zero, r | v from its full
+ * conditional under the gamma prior (rslice_rnd, a slice sampler).
  *
  * The latent draws run over the whole half-line: any finite cut-off would
  * make the likelihood that of an interval model, and pulls the
@@ -128,8 +129,13 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             v[j] = (e * e + r) / chij;
         }
 
-        if (r_rate != 0.0)
-            r = (double)gengamma((float)r_rate, (float)r_shape);
+        if (r_rate != 0.0) {
+            /* prior parameters the gamma generator refuses end the call
+             * with its report, as they always have */
+            if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
+                gengamma((float)r_rate, (float)r_shape);
+            r = rslice_rnd(r, n, v, r_shape, r_rate);
+        }
 
         for (int c = 0; c < k; c++)
             beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];
