@@ -12,9 +12,16 @@
  * cancelling parts never meet.
  *
  * Accuracy against mpmath at 50 digits (scripts/gen_distribution_tables.py;
- * tests/data/dist_accuracy.txt), worst error in units of double epsilon:
- * see that file.  The prefactors exponentiate a rounded exponent, whose
- * rounding adds about |exponent| epsilon.
+ * tests/data/dist_accuracy.txt has the current figures), worst error in
+ * units of double epsilon: lnbeta 6.0 (absolute where |ln B| < 1),
+ * lngamrat 1.0, betacorr 3.6, lngamsum 3.5, ln1p 2.0, xmln1p 7.3;
+ * betapow 4.0 and betapowe 3.6 where they exponentiate nothing large.
+ * The prefactors exponentiate an exponent of the size of a ln x + b ln y,
+ * whose rounding adds about its magnitude in epsilon.
+ *
+ * lngamrat loses the term d a/b (about a) once a/b underflows, which
+ * needs a below 1e-308 b.  betapow and betapowe return NaN for x or y
+ * outside [0, 1]: some of their steps read only one of the two.
  */
 #include <math.h>
 
@@ -229,6 +236,9 @@ static double betapow_any(int scaled, int mu, double a, double b, double x, doub
     int i, n;
 
     if (a != a || b != b || x != x || y != y) return a + b + x + y; /* NaN */
+    /* x or y outside [0, 1] is no probability: some steps read only one
+     * of them, so the other would pass unnoticed */
+    if (!(x >= 0.0 && x <= 1.0 && y >= 0.0 && y <= 1.0)) return NAN;
     if (!scaled && (x == 0.0 || y == 0.0)) return 0.0;
     a0 = dmin(a, b);
 

@@ -11,16 +11,19 @@
  * dlanor: the asymptotic series of the Mills ratio, 12 terms.
  *
  * Accuracy against mpmath at 50 digits (scripts/gen_distribution_tables.py;
- * tests/data/dist_accuracy.txt), worst error in units of double epsilon:
- * see that file.
+ * tests/data/dist_accuracy.txt has the current figures), worst error in
+ * units of double epsilon: normcum 17 on either tail (worst far out,
+ * where (x - s)(x + s) is rounded), normquant 0.9 (absolute for |x| < 1),
+ * dlanor 5.4, ln1m 2.0; normstart within 1.5e-8 of the quantile for
+ * p >= 1e-20.
  *
  * normcum sets the small tail to 0 at once where it underflows (x^2/2
  * beyond the normalised range), which gives the values the three ranges
  * give there and keeps infinite arguments out of the truncation of 1.6 x.
  * dlanor takes the logarithm of normcum's upper tail below |x| = 10: the
- * 12-term series is accurate only to 3e-7 at |x| = 5 (its first omitted
- * term), and to better than 1e-15 from 10 on.  normquant returns NaN for a
- * NaN probability.
+ * 12-term series, being asymptotic, is off by 2e-7 of the logarithm (3e-6
+ * of the tail) at |x| = 5, 2e-14 at 9, 1.2e-15 at 10.  normquant returns NaN for a
+ * p or q that is NaN or outside [0, 1].
  */
 #include <math.h>
 
@@ -147,7 +150,9 @@ double normquant(const double *p, const double *q)
     double pp, x0, x, dx, cum, ccum;
     int qporder, i;
 
-    if (*p != *p || *q != *q) return *p + *q; /* NaN in, NaN out */
+    /* NaN, and probabilities outside [0, 1], give NaN: the smaller of two
+     * such numbers would otherwise pass for a tail */
+    if (!(*p >= 0.0 && *p <= 1.0 && *q >= 0.0 && *q <= 1.0)) return NAN;
     qporder = *p > *q;
     pp = qporder ? *q : *p;
 

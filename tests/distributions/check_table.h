@@ -13,14 +13,17 @@ struct Worst {
     double eps_units = 0.0;  // worst |got - want| / scale, in double epsilon
     double where = 0.0;      // the argument (the last one) where it lies
     double eps_plain = 0.0;  // the same over the rows with lexp <= 1
+    double per_lexp = 0.0;   // worst error / (epsilon max(1, lexp))
     int rows = 0;
 };
 
 inline std::string describe(const Worst &w)
 {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%d rows, worst %.2f eps at %.17g (%.2f eps where lexp <= 1)",
-                  w.rows, w.eps_units, w.where, w.eps_plain);
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "%d rows, worst %.2f eps at %.17g; %.2f eps where lexp <= 1; "
+                  "%.2f eps per unit of max(1, lexp)",
+                  w.rows, w.eps_units, w.where, w.eps_plain, w.per_lexp);
     return buf;
 }
 
@@ -34,6 +37,8 @@ inline void account(Worst &w, double got, double want, double scale, double lexp
         w.where = arg;
     }
     if (lexp <= 1.0 && !(u <= w.eps_plain)) w.eps_plain = u;
+    double v = u / (lexp > 1.0 ? lexp : 1.0);
+    if (!(v <= w.per_lexp)) w.per_lexp = v;
     w.rows++;
 }
 

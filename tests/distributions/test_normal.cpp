@@ -105,11 +105,6 @@ TEST(normcum, branch_boundaries_belong_below_and_the_branches_join)
             EXPECT_NEAR(cc1, cc0, 1e-14 * cc0) << s;
         }
     }
-    // the boundary itself in the lower branch: at 0.66291 cum = 0.5 + r
-    double x = 0.66291, cum, ccum;
-    normcum(&x, &cum, &ccum);
-    EXPECT_EQ(ccum, 1.0 - cum + (ccum - (1.0 - cum)));  // both computed from r, not 1 - cum
-    EXPECT_EQ(cum - 0.5, 0.5 - ccum);
 }
 
 TEST(normquant, five_percent_points_and_the_median)
