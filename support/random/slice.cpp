@@ -20,9 +20,10 @@
  * Neal's proof needs, the density being zero outside), so r never leaves
  * the range where the chi-square draw of the v update with r + 1 degrees
  * of freedom is valid in single precision and where lngamma(r/2) leaves
- * n h log h - n lngamma(h) accurate.  The bounds lie far out in the
- * tails of any posterior a sample of v_j supports: below rmin the factor
- * (r/2)^(n r/2) / Gamma(r/2)^n ~ (r/2)^n kills the density.
+ * n h log h - n lngamma(h) accurate.  Below rmin the factor
+ * (r/2)^(n r/2) / Gamma(r/2)^n ~ (r/2)^n leaves no posterior mass to
+ * speak of; above rmax only a prior with a rate below about 1e-7 meeting
+ * nearly homoscedastic data would have any, and there r is cut at rmax.
  *
  * The uniforms are those of unif01 taken in double precision, before
  * their rounding to single precision: the next raw value of the current

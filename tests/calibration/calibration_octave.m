@@ -5,6 +5,7 @@
 %   SBC_PNG    directory for the rank histograms (default: none written)
 %   SBC_ONLY   run only the configuration of this label
 %   SBC_ALPHA  family-wise level over all tested quantities (default 0.01)
+%   SBC_RANKS  file to save the rank matrices in (Octave text format)
 % Each quantity fails at SBC_ALPHA divided by the number of quantities
 % of all configurations (Bonferroni), whether all are run or only one.  The data come from Octave's generators with a fixed
 % state and each replication has its own seed phrase, so a run is
@@ -13,7 +14,7 @@ L = str2double(getenv('SBC_L'));
 if isnan(L), L = 200; end
 png_dir = getenv('SBC_PNG');
 if ! isempty(png_dir)
-  mkdir(png_dir);
+  if ! exist(png_dir, 'dir'), mkdir(png_dir); end
   warning('off', 'Octave:gnuplot-graphics');
   graphics_toolkit('gnuplot');
 end
@@ -23,17 +24,22 @@ only = getenv('SBC_ONLY');
 
 cs = sbc_configs();
 results = {};
+all_ranks = struct();
 for i = 1:numel(cs)
   if ! isempty(only) && ! strcmp(only, cs(i).label), continue; end
   randn('state', 1000 + i);
   rand('state', 2000 + i);
   randg('state', 3000 + i);
   tic;
-  [names, p] = sbc_check(cs(i), L, png_dir, cs(i).label);
+  [names, p, ranks] = sbc_check(cs(i), L, png_dir, cs(i).label);
+  all_ranks.(cs(i).label) = struct('names', {names}, 'ranks', ranks);
   printf('%-16s L = %d, %.1f s\n', cs(i).label, L, toc);
   for j = 1:numel(names)
     results(end + 1, :) = {cs(i).label, names{j}, p(j)};
   end
+end
+if ! isempty(getenv('SBC_RANKS'))
+  save('-text', getenv('SBC_RANKS'), 'all_ranks');
 end
 quantities = 0;
 for i = 1:numel(cs)
