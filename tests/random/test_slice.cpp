@@ -197,3 +197,25 @@ TEST(rslice_rnd, r_stays_finite_positive_and_within_its_range)
     EXPECT_EQ(rslice_rnd(3.0, 10, v.data(), NAN, 0.5), 3.0);
     EXPECT_EQ(rslice_rnd(3.0, 10, v.data(), 2.0, HUGE_VAL), 3.0);
 }
+
+// At both ends of the range of r the chains' variance update draws
+// chi-square deviates with r + 1 degrees of freedom: they are finite,
+// positive and have the right mean there.
+TEST(rslice_rnd, chi_square_of_the_v_update_is_valid_at_both_ends_of_the_range)
+{
+    const double ends[] = {1e-6, 1e8};
+    const int draws = 20000;
+    setallsd(kSeed1, kSeed2);
+    for (double r : ends) {
+        double df = (double)(float)(r + 1.0), sum = 0.0;
+        host_result h = host_run([&] {
+            for (int i = 0; i < draws; i++) {
+                double chi = (double)genchisq((float)(r + 1.0));
+                ASSERT_TRUE(chi > 0.0 && std::isfinite(chi)) << "r " << r << ": " << chi;
+                sum += chi;
+            }
+        });
+        ASSERT_FALSE(h.failed) << h.error;
+        EXPECT_NEAR(sum / draws, df, 5.0 * std::sqrt(2.0 * df / draws)) << "r " << r;
+    }
+}
