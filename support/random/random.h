@@ -99,4 +99,9 @@ int normal_rnd_with(double **a, int n, double *out, double *z, double *p);
  * (the same values, z[i] = stdnormal() widened, drawn in order) */
 int normal_rnd_given(double **a, int n, double *out, const double *z, double *p);
 
+/* slice.cpp: the degrees of freedom r of the normal scale mixture from
+ * its full conditional given v_1 .. v_n and the gamma(r_shape, r_rate)
+ * prior; r is the current value, the result lies in [1e-6, 1e8] */
+double rslice_rnd(double r, int n, const double *v, double r_shape, double r_rate);
+
 #endif
