@@ -13,6 +13,14 @@ function cross_host_octave(workdir)
   yp = double(Xp * [0.3; 1; -0.7] + randn(60, 1) > 0);
   yp(8) = -0;   % the zero outcome too
   P = 0.01 * eye(3);
+  % enough observations for the modules' worker threads: eight of them
+  % here, one in our host (cross_host.cmake), the outputs the same
+  nl = 6000;
+  Xl = [ones(nl, 1), randn(nl, 2)];
+  yl = Xl * [1; -0.5; 2] + randn(nl, 1) ./ sqrt(sum(randn(nl, 4) .^ 2, 2) / 4);
+  ypl = double(yl > 1);
+  threads_before = getenv('GIBBS_THREADS');
+  setenv('GIBBS_THREADS', '8');
   cases = {
     'reg_gamma_r',  'tembrik', 4, {y, X, 5, 150, 20, 2, 1, 0.5, 3, P, [0.1; 0; -0.1], 'cross host one'}
     'reg_fixed_r',  'tembrik', 4, {y, X, 5, 150, -2^31, 2, 1, 0, 3, P, [0; 0; 0], 'cross host two'}
@@ -20,6 +28,8 @@ function cross_host_octave(workdir)
     'pro_gamma_r',  'nuvask',  5, {yp, Xp, 4, 150, 30, 1, 4, P, [0; 0; 0], 'cross host one'}
     'pro_fixed_r',  'nuvask',  5, {yp, Xp, 1e6, 150, 0, 0, 1, P, [0; 0.1; 0], 'cross host two'}
     'pro_small_r',  'nuvask',  5, {yp, Xp, 2, 80.5, -0.5, 0, 1, eye(3), [0; 0; 0], 'cross host three'}
+    'reg_threads',  'tembrik', 4, {yl, Xl, 5, 6, 2, 2, 1, 0.5, 3, P, [0; 0; 0], 'cross host threads'}
+    'pro_threads',  'nuvask',  5, {ypl, Xl, 4, 6, 2, 0, 1, P, [0; 0; 0], 'cross host threads'}
   };
   list = fopen(fullfile(workdir, 'cases.txt'), 'w');
   for c = 1:rows(cases)
@@ -53,6 +63,7 @@ function cross_host_octave(workdir)
     fclose(f);
   end
   fclose(list);
+  setenv('GIBBS_THREADS', threads_before);
 end
 
 function write_matrix(file, v)
