@@ -260,6 +260,21 @@ static void probit_scalars(void *ctx, int part, int nparts)
         }
 }
 
+/* The normal equations as the task beside the chi-square run. */
+struct normeq_task_args {
+    double *const *Xc;
+    const double *y, *v;
+    int n, k, divide;
+    double **A;
+    double *b, *work;
+};
+
+static void normeq_task(void *ctx)
+{
+    const struct normeq_task_args *t = (const struct normeq_task_args *)ctx;
+    normeq(t->Xc, t->y, t->v, t->n, t->k, t->divide, t->A, t->b, t->work, NULL);
+}
+
 /* Stops the workers however the call ends (a host error unwinds through
  * here too); errors themselves are raised only after par_stop. */
 struct pool_guard {
@@ -298,6 +313,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     double *pm = vec_alloc(0, k - 1);
     double *beta = vec_alloc(0, k - 1);
     double *d = vec_alloc(0, k - 1);
+    double *zdev = vec_alloc(0, k - 1);
+    double *ubuf = vec_alloc(0, n - 1);
     const int nework = normeq_worksize(k, nthreads);
     double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
     const long long fbytes = genchisq_fill_worksize(n, nthreads);
@@ -308,7 +325,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     const int have_cw = coef_work_take(&cw, k);
 
     const int held = Xc && A && P && v && fit && z && lo && hi && chi && b && pm && beta && d &&
-                     nwork && have_cw && (fwords == 0 || fwork);
+                     zdev && ubuf && nwork && have_cw && (fwords == 0 || fwork);
     if (held) {
         for (int c = 0; c < k; c++)
             memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
@@ -332,20 +349,44 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
 
         pool_guard guard = {par_start(nthreads)};
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi, n, k, 0.0, m, 0};
+        /* the normal equations on this thread only (the workers draw) */
+        struct normeq_task_args ne = {Xc, z, v, n, k, 1, A, b, nwork};
         int failed = 0;
         for (int i = 0; i < ndraws; i++) {
             /* a draw takes no storage, so it polls for an interrupt itself
              * (on this thread, with the workers idle) */
             mat_poll();
-            normeq(Xc, z, v, n, k, 1, A, b, nwork, guard.pool);
-            if (!coef_draw(A, b, P, pm, 1.0, k, beta, d, &cw, inversion_notice, NULL)) {
+            /* The draw's variates do not depend on the data: its k normal
+             * deviates, the n uniforms of the latent draws and the n
+             * chi-squares of the variance scalars are drawn first, in
+             * that order (the order of the stream), and the workers draw
+             * the chi-squares while this thread forms the normal
+             * equations.  Where the chi-square generator would refuse its
+             * degrees of freedom, everything is drawn where the plain form
+             * draws it, so that the same report comes first. */
+            const int ahead = (float)(r + 1.0) > 0.0f;
+            if (ahead) {
+                for (int a = 0; a < k; a++)
+                    zdev[a] = (double)stdnormal();
+                truncn_uniforms(n, ubuf, guard.pool);
+                ne.v = v;
+                genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork, normeq_task, &ne);
+            } else {
+                normeq(Xc, z, v, n, k, 1, A, b, nwork, guard.pool);
+            }
+            if (!coef_draw(A, b, P, pm, 1.0, k, beta, d, &cw, inversion_notice,
+                           ahead ? zdev : NULL)) {
                 failed = 1;
                 break;
             }
 
             par_run(guard.pool, probit_fits, &ps);
-            truncn_fill(n, fit, v, lo, hi, z, guard.pool);
-            genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
+            if (ahead) {
+                truncn_given(n, fit, v, lo, hi, ubuf, z, guard.pool);
+            } else {
+                truncn_fill(n, fit, v, lo, hi, z, guard.pool);
+                genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
+            }
             ps.r = r;
             ps.means = i >= nburn;
             par_run(guard.pool, probit_scalars, &ps);
@@ -365,11 +406,15 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         par_stop(guard.pool);
         guard.pool = NULL;
         if (failed) {
+            vec_free(ubuf, 0);
+            vec_free(zdev, 0);
             release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);
             mexErrMsgTxt("cholesky error in normal_rnd \n");
             return;
         }
     }
+    vec_free(ubuf, 0);
+    vec_free(zdev, 0);
     release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);
     if (!held)
         mexErrMsgTxt(out_of_memory);

@@ -230,24 +230,16 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
  * truncn_rnd itself. */
 struct truncn_job {
     int n;
-    const double *mu, *var, *lower, *upper;
+    const double *mu, *var, *lower, *upper, *u;
     double *out;
-    struct rng_stream origin; /* the stream at element 0 */
-    int raws;                 /* 1: each part draws its own raw values */
 };
 
-#ifndef GIBBS_PLAIN_PATHS
+/* the transform of elements first..last-1 of this part, with given u */
 static void truncn_part(void *ctx, int part, int nparts)
 {
     const struct truncn_job *job = (const struct truncn_job *)ctx;
     const int first = (int)((long long)part * job->n / nparts);
     const int last = (int)((long long)(part + 1) * job->n / nparts);
-    if (job->raws) {
-        /* element i takes raw value i: this part's run starts first values on */
-        struct rng_stream st = job->origin;
-        rng_stream_jump(&st, first);
-        for (int i = first; i < last; i++) job->out[i] = (double)rng_stream_raw(&st) * 4.656613057e-10;
-    }
     for (int i = first; i < last; i++) {
         const double sd = sqrt(job->var[i]);
         const double alpha = (job->lower[i] - job->mu[i]) / sd;
@@ -257,10 +249,59 @@ static void truncn_part(void *ctx, int part, int nparts)
         const double Fa = (errf(&ta) + 1.0) * 0.5;
         const double Fb = (errf(&tb) + 1.0) * 0.5;
         job->out[i] = truncn_one(job->mu[i], sd, job->lower[i], job->upper[i], alpha, beta, Fa, Fb,
-                                 job->out[i]);
+                                 job->u[i]);
     }
 }
+
+#ifndef GIBBS_PLAIN_PATHS
+struct uniform_job {
+    int n;
+    double *u;
+    struct rng_stream origin; /* the stream at element 0 */
+};
+
+/* u[first..last-1] from a jump of the stream to element first */
+static void uniform_part(void *ctx, int part, int nparts)
+{
+    const struct uniform_job *job = (const struct uniform_job *)ctx;
+    const int first = (int)((long long)part * job->n / nparts);
+    const int last = (int)((long long)(part + 1) * job->n / nparts);
+    struct rng_stream st = job->origin;
+    rng_stream_jump(&st, first);
+    for (int i = first; i < last; i++) job->u[i] = (double)rng_stream_raw(&st) * 4.656613057e-10;
+}
 #endif
+
+void truncn_uniforms(int n, double *u, struct par_pool *pool)
+{
+#ifdef GIBBS_PLAIN_PATHS
+    (void)pool;
+    for (int i = 0; i < n; i++) u[i] = (double)ignraw() * 4.656613057e-10;
+#else
+    if (n < 1) return;
+    struct uniform_job job;
+    job.n = n;
+    job.u = u;
+    rng_stream_open(&job.origin);
+    struct rng_stream st = job.origin;
+    if (par_count(pool) > 1) {
+        /* each worker draws its own run from a jump of the stream */
+        par_run(pool, uniform_part, &job);
+        rng_stream_jump(&st, n);
+    } else {
+        for (int i = 0; i < n; i++) u[i] = (double)rng_stream_raw(&st) * 4.656613057e-10;
+    }
+    rng_stream_close(&st);
+#endif
+}
+
+void truncn_given(int n, const double *mu, const double *var, const double *lower,
+                  const double *upper, const double *u, double *out, struct par_pool *pool)
+{
+    if (n < 1) return;
+    struct truncn_job job = {n, mu, var, lower, upper, u, out};
+    par_run(pool, truncn_part, &job);
+}
 
 void truncn_fill(int n, const double *mu, const double *var, const double *lower,
                  const double *upper, double *out, struct par_pool *pool)
@@ -269,19 +310,9 @@ void truncn_fill(int n, const double *mu, const double *var, const double *lower
     (void)pool;
     truncn_rnd(n, mu, var, lower, upper, out);
 #else
-    if (n < 1) return;
-    struct truncn_job job = {n, mu, var, lower, upper, out, {0, 0, 0, 0, 0, 0, 0, 0}, 0};
-    rng_stream_open(&job.origin);
-    struct rng_stream st = job.origin;
-    if (par_count(pool) > 1) {
-        /* the raw values too are shared out, each run from its own jump */
-        job.raws = 1;
-        rng_stream_jump(&st, n);
-    } else {
-        for (int i = 0; i < n; i++) out[i] = (double)rng_stream_raw(&st) * 4.656613057e-10;
-    }
-    rng_stream_close(&st);
-    par_run(pool, truncn_part, &job);
+    /* the uniforms in out, then each element transformed where it lies */
+    truncn_uniforms(n, out, pool);
+    truncn_given(n, mu, var, lower, upper, out, out, pool);
 #endif
 }
 

@@ -89,6 +89,12 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
  * by a pool of worker threads (NULL: the calling thread) */
 void truncn_fill(int n, const double *mu, const double *var, const double *lower,
                  const double *upper, double *out, struct par_pool *pool);
+/* truncn_fill in two steps: the n uniforms it takes (u[i] from raw value
+ * i, in double precision, the generator moved on by n), and the draws
+ * from them (u may be out) */
+void truncn_uniforms(int n, double *u, struct par_pool *pool);
+void truncn_given(int n, const double *mu, const double *var, const double *lower,
+                  const double *upper, const double *u, double *out, struct par_pool *pool);
 void stdn_vec(int n, double *out);
 void normal_rnd(double **a, int n, double *out);
 /* normal_rnd with its scratch supplied (z and p, n doubles each); returns 0,
