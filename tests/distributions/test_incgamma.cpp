@@ -127,8 +127,18 @@ TEST(incgam, degenerate_and_invalid_arguments)
     EXPECT_EQ(p, 1.0);
     EXPECT_EQ(q, 0.0);
 
-    // errors: P = 2 and Q untouched
-    const double bad[][2] = {{0.0, 0.0}, {-1.0, 2.0}, {2.0, -1.0}, {NAN, 1.0}, {1.0, NAN}};
+    // far beyond the range of doubles: the limits, exactly
+    incgam0(1e4, 1e5, &p, &q);
+    EXPECT_EQ(p, 1.0);
+    EXPECT_EQ(q, 0.0);
+    incgam0(1e4, 1e3, &p, &q);
+    EXPECT_EQ(p, 0.0);
+    EXPECT_EQ(q, 1.0);
+
+    // errors: P = 2 and Q untouched; a above 6.6e28 with x at a cannot be
+    // resolved
+    const double bad[][2] = {{0.0, 0.0}, {-1.0, 2.0}, {2.0, -1.0}, {NAN, 1.0}, {1.0, NAN},
+                             {1e30, 1e30}};
     for (const auto &b : bad) {
         p = -1.0;
         q = -7.0;
