@@ -1,7 +1,9 @@
 /* Portable random variates: a combined multiplicative congruential
  * generator with 32 virtual generators (L'Ecuyer 1988; L'Ecuyer and Cote
  * 1991), its seeding, the standard and parameterised continuous generators
- * (Ahrens and Dieter; Cheng 1978) and the samplers' own draws.
+ * (Ahrens and Dieter; Cheng 1978), the discrete generators (Kachitvichyanukul
+ * and Schmeiser 1988; Ahrens and Dieter 1982), the packed multivariate normal
+ * and the samplers' own draws.
  *
  * Generator arithmetic is 32-bit signed integer.  Real-valued arguments,
  * results, tables and remembered values of the generators are single
@@ -51,6 +53,21 @@ float gennchisq(float df, float xnonc);
 float gennfdist(float dfn, float dfd, float xnonc);
 float gennormal(float av, float sd);
 float genunf(float low, float high);
+
+/* discrete.cpp: binomial, negative binomial, Poisson, multinomial,
+ * uniform integer, permutation */
+int ignbin(int n, float pp);
+int ignnbn(int n, float p);
+int ignpoi(float mu);
+void genmul(int n, const float *p, int ncat, int *counts); /* p[ncat-1] is not read */
+int ignunif(int low, int high);
+void genperm(int *array, int n);
+
+/* mvnormal.cpp: packed multivariate normal in single precision */
+void setgmn(const float *mean, float *covm, int p, float *mvnpar); /* mvnpar: p(p+3)/2 + 1 */
+void genmvn(const float *mvnpar, float *x, float *work);
+void cholupper(float *a, int lda, int n, int *info);
+float dotf(int n, const float *x, int incx, const float *y, int incy);
 
 /* draws.cpp: the samplers' draws, in double precision */
 void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
