@@ -28,9 +28,13 @@
 ## the other.  The draws do not depend on the number of workers.
 ## @item @qcode{"connections"}
 ## a cluster made by @code{pconnect} of the @code{parallel} package: the
-## chains run on its servers through @code{netcellfun}.  Every server
-## needs this package loaded (@code{pkg load gibbsmex} before
-## @code{pserver}).
+## chains run on its servers through @code{netcellfun}.  Each server
+## starts a fresh Octave for every client, so load the package there
+## first, for example with @code{reval ("pkg load gibbsmex", c)} for each
+## server connection c (or with @code{pkg load gibbsmex} in the servers'
+## @file{~/.octaverc}).  @code{network_set (connections, "nlocaljobs",
+## j)} sets how many chains each server runs at once (default: one per
+## processor).
 ## @item @qcode{"rhat_limit"}
 ## R-hat above which a parameter is flagged (default 1.05).
 ## @end table
@@ -51,8 +55,9 @@
 ## also gives a warning with identifier @qcode{"chains_run:rhat"}.
 ## @end table
 ##
-## Several machines: start @code{pserver} on each (with the package
-## loaded), connect with @code{pconnect} and pass the connections; or, on
+## Several machines: start @code{pserver} on each, connect with
+## @code{pconnect}, load the package on the servers and pass the
+## connections; or, on
 ## a batch scheduler, run one chain per array task with the task index
 ## choosing the phrase, for example
 ## @code{p = seed_phrases ("study", 64); tembrik (..., p@{str2double (getenv ("SLURM_ARRAY_TASK_ID"))@})},
