@@ -1,148 +1,148 @@
-## -*- texinfo -*-
-## @deftypefn  {} {[@var{beta_draws}, @var{sigma2_draws}, @var{v_mean}, @var{r_draws}] =} tembrik (@var{y}, @var{X}, @var{r0}, @var{ndraws}, @var{nburn}, @var{sig_df}, @var{sig_ss}, @var{r_rate}, @var{r_shape}, @var{prior_prec}, @var{prior_pm})
-## @deftypefnx {} {[@dots{}] =} tembrik (@dots{}, @var{seed})
-## Gibbs sampler for a linear regression with heteroscedastic errors.
-##
-## @strong{Model.}  y_j = x_j * beta + e_j, e_j ~ N(0, sigma2 * v_j): an
-## overall error variance sigma2 (in squared units of y) times one
-## variance scalar v_j per observation (no units).
-##
-## @strong{Priors}, with their usual names:
-## @table @asis
-## @item beta
-## normal with precision matrix P = @var{prior_prec} and mean b0, given
-## as @var{prior_pm} = P*b0, independent of sigma2: beta ~ N(b0, inv(P)).
-## MCMCpack's @code{MCMCregress (b0 = b0, B0 = P)} is the same prior (B0
-## is a precision there too).  P = 0 and @var{prior_pm} = 0 give a flat
-## prior.
-## @item sigma2
-## @var{sig_ss} / chi2(@var{sig_df}): a scaled inverse chi-square with
-## @var{sig_df} degrees of freedom and prior sum of squares @var{sig_ss},
-## i.e.@: inverse gamma with shape @var{sig_df}/2 and scale
-## @var{sig_ss}/2, or 1/sigma2 ~ gamma with shape @var{sig_df}/2 and rate
-## @var{sig_ss}/2 (MCMCpack's @code{c0} = @var{sig_df}, @code{d0} =
-## @var{sig_ss}).  @var{sig_df} = @var{sig_ss} = 0 is the improper prior
-## 1/sigma2.
-## @item v_j given r
-## independent, v_j ~ r / chi2(r), inverse gamma with shape r/2 and scale
-## r/2: the errors are then Student t with r degrees of freedom and scale
-## sqrt(sigma2) (Geweke, J. Applied Econometrics 8, 1993).  Large r (say
-## 100) gives nearly homoscedastic normal errors.
-## @item r
-## gamma with shape @var{r_shape} and rate @var{r_rate} (mean
-## @var{r_shape}/@var{r_rate}; Octave's @code{gamrnd (r_shape, 1/r_rate)}
-## draws from it; @var{r_shape} = 1 is Geweke's exponential prior).
-## @var{r_rate} = 0 keeps r fixed at @var{r0}.
-## @end table
-##
-## One draw updates, in turn: beta given sigma2 and v; sigma2, as
-## (@var{sig_ss} + weighted sum of squared residuals) / chi2(n +
-## @var{sig_df}); every v_j, as ((y_j - x_j*beta)^2 / sigma2 + r) /
-## chi2(r + 1); and, when @var{r_rate} is not 0, r, drawn afresh from its
-## gamma(@var{r_shape}, @var{r_rate}) prior.  The chain starts from
-## sigma2 = 1 and v = 1.
-##
-## The draw of r does not look at the v_j: @var{r_draws} are draws from
-## the prior of r, not from its posterior.  To study r, compare runs with
-## r fixed (@var{r_rate} = 0) at several values.
-##
-## @strong{Inputs.}
-## @table @var
-## @item y
-## n-vector of responses.
-## @item X
-## n-by-k regressor matrix (include a column of ones for an intercept);
-## n and k are taken from @var{X}.
-## @item r0
-## starting value of r (degrees of freedom, positive).
-## @item ndraws
-## number of draws (a whole number; a fraction is cut off).
-## @item nburn
-## number of leading draws left out of @var{v_mean} (a fraction is cut
-## off).
-## @item sig_df
-## prior degrees of freedom of sigma2.
-## @item sig_ss
-## prior sum of squares of sigma2, in squared units of y.
-## @item r_rate
-## rate of the gamma prior of r; 0 keeps r fixed.
-## @item r_shape
-## shape of the gamma prior of r.
-## @item prior_prec
-## k-by-k prior precision matrix of beta (symmetric, positive
-## semi-definite).
-## @item prior_pm
-## k-vector, prior precision times prior mean of beta.
-## @item seed
-## optional seed phrase, a character row vector (see below).
-## @end table
-##
-## @strong{Outputs} (all four must be asked for).
-## @table @var
-## @item beta_draws
-## ndraws-by-k; row i is coefficient draw i, in units of y per unit of
-## each regressor.
-## @item sigma2_draws
-## ndraws-by-1 draws of the overall variance.
-## @item v_mean
-## n-by-1 posterior mean of the variance scalars v_j over draws
-## @var{nburn}+1 to @var{ndraws}; large values mark outlying observations.
-## @item r_draws
-## ndraws-by-1; the r in force after draw i.
-## @end table
-## @var{beta_draws}, @var{sigma2_draws} and @var{r_draws} hold every draw,
-## burn-in included, so drop the first @var{nburn} rows before
-## summarising them.
-##
-## @strong{Seed phrase.}  With a phrase the whole chain is reproducible:
-## the same phrase and the same inputs give identical outputs, call after
-## call, session after session, in Octave and in MATLAB.  The phrase is
-## turned into two generator seeds by adding up a term for each
-## character, so the seeds depend on which characters the phrase holds,
-## not on their order: @qcode{"run 12"} and @qcode{"run 21"} give the same
-## chain, and of @qcode{"run 1"} @dots{} @qcode{"run 100"} only 28 give
-## different chains.  Letters, digits and @code{!@@#$%^&*()_+[];:'\"<>?,./}
-## count by their place in that alphabet modulo 64 (so @samp{#} counts as
-## @samp{a}); every other character, and an inner blank, counts as one
-## and the same character; trailing blanks are ignored.  To run several
-## chains, take phrases whose seed pairs differ: @code{seed_phrases
-## ("my study", m)} gives m of them, @code{seed_pair} shows a phrase's
-## pair, and @code{chains_run} does both and runs the chains.  Without a
-## phrase the seeds come from the clock, which ticks once a second: two
-## calls (or two parallel workers) started within the same second give
-## the same chain.
-##
-## @strong{Refused inputs.}  A wrong number of inputs (@qcode{"tembol: 11
-## or 12 inputs required."}) or of outputs (@qcode{"tembol: 4 output
-## arguments needed"}), a seed that is not a character row vector, a
-## @var{y}, @var{X}, @var{prior_prec} or @var{prior_pm} that is not a
-## real, full double array or is shorter than n, k*k or k elements, an
-## @var{X} without columns, an @var{ndraws} that is negative, not finite
-## or beyond 2^31, and outputs too large for memory all end the call with
-## an error that names the input; the Octave session goes on.  So does a
-## non-positive degrees of freedom n + @var{sig_df} or r + 1 (from the
-## chi-square generator) and a prior precision that makes the
-## coefficients' conditional covariance not positive definite
-## (@qcode{"cholesky error in normal_rnd"}).
-##
-## @strong{Example.}
-## @example
-## @group
-## randn ("state", 1);
-## n = 2000;  X = [ones(n,1), randn(n,2)];
-## y = X * [1; 2; -0.5] + randn (n,1) ./ sqrt (sumsq (randn (n,4), 2) / 4);
-## k = columns (X);
-## [bd, s2, vm, rd] = tembrik (y, X, 4, 1100, 100, 0, 0, 0, 0, ...
-##                             eye (k) / 1e4, zeros (k,1), "my seed");
-## chain_summary ([bd(101:end,:), s2(101:end)], @{"const", "x1", "x2", "sigma2"@})
-## @end group
-## @end example
-##
-## @seealso{nuvask, chain_summary, chain_plot, chains_run, seed_phrases}
-## @end deftypefn
+% -*- texinfo -*-
+% @deftypefn  {} {[@var{beta_draws}, @var{sigma2_draws}, @var{v_mean}, @var{r_draws}] =} tembrik (@var{y}, @var{X}, @var{r0}, @var{ndraws}, @var{nburn}, @var{sig_df}, @var{sig_ss}, @var{r_rate}, @var{r_shape}, @var{prior_prec}, @var{prior_pm})
+% @deftypefnx {} {[@dots{}] =} tembrik (@dots{}, @var{seed})
+% Gibbs sampler for a linear regression with heteroscedastic errors.
+%
+% @strong{Model.}  y_j = x_j * beta + e_j, e_j ~ N(0, sigma2 * v_j): an
+% overall error variance sigma2 (in squared units of y) times one
+% variance scalar v_j per observation (no units).
+%
+% @strong{Priors}, with their usual names:
+% @table @asis
+% @item beta
+% normal with precision matrix P = @var{prior_prec} and mean b0, given
+% as @var{prior_pm} = P*b0, independent of sigma2: beta ~ N(b0, inv(P)).
+% MCMCpack's @code{MCMCregress (b0 = b0, B0 = P)} is the same prior (B0
+% is a precision there too).  P = 0 and @var{prior_pm} = 0 give a flat
+% prior.
+% @item sigma2
+% @var{sig_ss} / chi2(@var{sig_df}): a scaled inverse chi-square with
+% @var{sig_df} degrees of freedom and prior sum of squares @var{sig_ss},
+% i.e.@: inverse gamma with shape @var{sig_df}/2 and scale
+% @var{sig_ss}/2, or 1/sigma2 ~ gamma with shape @var{sig_df}/2 and rate
+% @var{sig_ss}/2 (MCMCpack's @code{c0} = @var{sig_df}, @code{d0} =
+% @var{sig_ss}).  @var{sig_df} = @var{sig_ss} = 0 is the improper prior
+% 1/sigma2.
+% @item v_j given r
+% independent, v_j ~ r / chi2(r), inverse gamma with shape r/2 and scale
+% r/2: the errors are then Student t with r degrees of freedom and scale
+% sqrt(sigma2) (Geweke, J. Applied Econometrics 8, 1993).  Large r (say
+% 100) gives nearly homoscedastic normal errors.
+% @item r
+% gamma with shape @var{r_shape} and rate @var{r_rate} (mean
+% @var{r_shape}/@var{r_rate}; Octave's @code{gamrnd (r_shape, 1/r_rate)}
+% draws from it; @var{r_shape} = 1 is Geweke's exponential prior).
+% @var{r_rate} = 0 keeps r fixed at @var{r0}.
+% @end table
+%
+% One draw updates, in turn: beta given sigma2 and v; sigma2, as
+% (@var{sig_ss} + weighted sum of squared residuals) / chi2(n +
+% @var{sig_df}); every v_j, as ((y_j - x_j*beta)^2 / sigma2 + r) /
+% chi2(r + 1); and, when @var{r_rate} is not 0, r, drawn afresh from its
+% gamma(@var{r_shape}, @var{r_rate}) prior.  The chain starts from
+% sigma2 = 1 and v = 1.
+%
+% The draw of r does not look at the v_j: @var{r_draws} are draws from
+% the prior of r, not from its posterior.  To study r, compare runs with
+% r fixed (@var{r_rate} = 0) at several values.
+%
+% @strong{Inputs.}
+% @table @var
+% @item y
+% n-vector of responses.
+% @item X
+% n-by-k regressor matrix (include a column of ones for an intercept);
+% n and k are taken from @var{X}.
+% @item r0
+% starting value of r (degrees of freedom, positive).
+% @item ndraws
+% number of draws (a whole number; a fraction is cut off).
+% @item nburn
+% number of leading draws left out of @var{v_mean} (a fraction is cut
+% off).
+% @item sig_df
+% prior degrees of freedom of sigma2.
+% @item sig_ss
+% prior sum of squares of sigma2, in squared units of y.
+% @item r_rate
+% rate of the gamma prior of r; 0 keeps r fixed.
+% @item r_shape
+% shape of the gamma prior of r.
+% @item prior_prec
+% k-by-k prior precision matrix of beta (symmetric, positive
+% semi-definite).
+% @item prior_pm
+% k-vector, prior precision times prior mean of beta.
+% @item seed
+% optional seed phrase, a character row vector (see below).
+% @end table
+%
+% @strong{Outputs} (all four must be asked for).
+% @table @var
+% @item beta_draws
+% ndraws-by-k; row i is coefficient draw i, in units of y per unit of
+% each regressor.
+% @item sigma2_draws
+% ndraws-by-1 draws of the overall variance.
+% @item v_mean
+% n-by-1 posterior mean of the variance scalars v_j over draws
+% @var{nburn}+1 to @var{ndraws}; large values mark outlying observations.
+% @item r_draws
+% ndraws-by-1; the r in force after draw i.
+% @end table
+% @var{beta_draws}, @var{sigma2_draws} and @var{r_draws} hold every draw,
+% burn-in included, so drop the first @var{nburn} rows before
+% summarising them.
+%
+% @strong{Seed phrase.}  With a phrase the whole chain is reproducible:
+% the same phrase and the same inputs give identical outputs, call after
+% call, session after session, in Octave and in MATLAB.  The phrase is
+% turned into two generator seeds by adding up a term for each
+% character, so the seeds depend on which characters the phrase holds,
+% not on their order: @qcode{"run 12"} and @qcode{"run 21"} give the same
+% chain, and of @qcode{"run 1"} @dots{} @qcode{"run 100"} only 28 give
+% different chains.  Letters, digits and @code{!@@#$%^&*()_+[];:'\"<>?,./}
+% count by their place in that alphabet modulo 64 (so @samp{#} counts as
+% @samp{a}); every other character, and an inner blank, counts as one
+% and the same character; trailing blanks are ignored.  To run several
+% chains, take phrases whose seed pairs differ:
+% @code{seed_phrases ("my study", m)} gives m of them, @code{seed_pair} shows a phrase's
+% pair, and @code{chains_run} does both and runs the chains.  Without a
+% phrase the seeds come from the clock, which ticks once a second: two
+% calls (or two parallel workers) started within the same second give
+% the same chain.
+%
+% @strong{Refused inputs.}  A wrong number of inputs
+% (@qcode{"tembol: 11 or 12 inputs required."}) or of outputs
+% (@qcode{"tembol: 4 output arguments needed"}), a seed that is not a character row vector, a
+% @var{y}, @var{X}, @var{prior_prec} or @var{prior_pm} that is not a
+% real, full double array or is shorter than n, k*k or k elements, an
+% @var{X} without columns, an @var{ndraws} that is negative, not finite
+% or beyond 2^31, and outputs too large for memory all end the call with
+% an error that names the input; the session goes on.  So does a
+% non-positive degrees of freedom n + @var{sig_df} or r + 1 (from the
+% chi-square generator) and a prior precision that makes the
+% coefficients' conditional covariance not positive definite
+% (@qcode{"cholesky error in normal_rnd"}).
+%
+% @strong{Example.}
+% @example
+% @group
+% randn ("state", 1);
+% n = 2000;  X = [ones(n,1), randn(n,2)];
+% y = X * [1; 2; -0.5] + randn (n,1) ./ sqrt (sum (randn (n,4) .^ 2, 2) / 4);
+% k = size (X, 2);
+% [bd, s2, vm, rd] = tembrik (y, X, 4, 1100, 100, 0, 0, 0, 0, ...
+%                             eye (k) / 1e4, zeros (k,1), "my seed");
+% chain_summary ([bd(101:end,:), s2(101:end)], @{"const", "x1", "x2", "sigma2"@})
+% @end group
+% @end example
+%
+% @seealso{nuvask, chain_summary, chain_plot, chains_run, seed_phrases}
+% @end deftypefn
 
-## The module itself is the compiled MEX file of the same name; this file
-## carries its help text, tests and demo and must sit in the same folder.
+% The module itself is the compiled MEX file of the same name; this file
+% carries its help text, tests and demo and must sit in the same folder.
 
 %!shared y, X, P, pm
 %! n = 40;
