@@ -126,7 +126,7 @@ function h = chain_plot (draws, varargin)
     plot ([0:maxlag; 0:maxlag], [zeros(1, maxlag + 1); rho'], "b-", ...
           [0, maxlag], [band, band], "r--", [0, maxlag], -[band, band], "r--", ...
           [0, maxlag], [0, 0], "k-");
-    axis ([0, maxlag, min(-0.2, min(rho)), 1]);
+    axis ([-0.5, maxlag + 0.5, min(-0.2, min(rho)), 1.05]);
     title (sprintf ("%s: autocorrelation", names{c}));
     if (c == k)
       xlabel ("lag");
