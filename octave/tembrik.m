@@ -119,11 +119,11 @@
 % real, full double array or is shorter than n, k*k or k elements, an
 % @var{X} without columns, an @var{ndraws} that is negative, not finite
 % or beyond 2^31, and outputs too large for memory all end the call with
-% an error that names the input; the session goes on.  So does a
-% non-positive degrees of freedom n + @var{sig_df} or r + 1 (from the
-% chi-square generator) and a prior precision that makes the
-% coefficients' conditional covariance not positive definite
-% (@qcode{"cholesky error in normal_rnd"}).
+% an error that names the input; the session goes on.  The call also
+% ends with an error when n + @var{sig_df} or r + 1 is not a positive
+% number of degrees of freedom (the chi-square generator's own message),
+% and when the prior precision makes the coefficients' conditional
+% covariance not positive definite (@qcode{"cholesky error in normal_rnd"}).
 %
 % @strong{Example.}
 % @example
