@@ -356,6 +356,22 @@ TEST(incgaminv, special_cases_and_error_codes)
     q = 1e-300;
     incgaminv(&a, &x, &x0, &p, &q, &ierr);
     EXPECT_EQ(ierr, -8);
+    // a start value that underflows (small a, tiny p), and a Schroeder
+    // step from a start too far out that would leave the positive axis
+    a = 1e-3;
+    p = 1e-10;
+    q = (0.5 - p) + 0.5;
+    incgaminv(&a, &x, &x0, &p, &q, &ierr);
+    EXPECT_EQ(ierr, -3);
+    EXPECT_EQ(x, 0.0);
+    a = 45.0;
+    p = 0.95;
+    q = 0.05;
+    x0 = 70.0;  // the quantile is 56.57
+    incgaminv(&a, &x, &x0, &p, &q, &ierr);
+    EXPECT_EQ(ierr, -7);
+    EXPECT_LE(x, 0.0);
+    x0 = 0.0;
     // NaN arguments fail the argument checks
     double nan = NAN;
     incgaminv(&nan, &x, &x0, &p, &q, &ierr);
