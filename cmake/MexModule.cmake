@@ -46,6 +46,12 @@ function(add_mex_module)
     list(APPEND include_dirs ${abs})
   endforeach()
 
+  # Remembered for the Octave package, which builds the same modules from a
+  # copy of these sources with its own Makefile.
+  set_property(GLOBAL APPEND PROPERTY GIBBS_MEX_MODULES ${name})
+  set_property(GLOBAL PROPERTY GIBBS_MEX_${name}_SOURCES ${sources})
+  set_property(GLOBAL PROPERTY GIBBS_MEX_${name}_INCLUDE_DIRS ${include_dirs})
+
   # --- plug-in for our own host ---------------------------------------------
   add_library(${name} MODULE ${sources})
   target_include_directories(${name} PRIVATE ${include_dirs})
