@@ -4,8 +4,10 @@
 # the other builds, linked with a copy of the support library compiled
 # against MATLAB's own mex.h, with the project's compile options (no
 # floating-point contraction, no fast math).  The modules and their help
-# files go to build/matlab.  Not exercised by the tests: there is no
-# MATLAB on the build machines.
+# files go to build/matlab.  There is no MATLAB on the build machines: the
+# test matlab_cmake_path configures and builds this against a stub MATLAB
+# tree, which checks the CMake code, the compile and the exports, not the
+# modules' behaviour in MATLAB.
 find_package(Matlab REQUIRED COMPONENTS MX_LIBRARY)
 set(GIBBS_MATLAB_DIR ${CMAKE_BINARY_DIR}/matlab)
 

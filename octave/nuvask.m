@@ -99,8 +99,9 @@
 % chain, and of @qcode{"run 1"} @dots{} @qcode{"run 100"} only 28 give
 % different chains.  Letters, digits and @code{!@@#$%^&*()_+[];:'\"<>?,./}
 % count by their place in that alphabet modulo 64 (so @samp{#} counts as
-% @samp{a}); every other character, and an inner blank, counts as one
-% and the same character; trailing blanks are ignored.  To run several
+% @samp{a}, and @samp{@@} and @samp{!} as a blank); every other
+% character, and an inner blank, counts as one and the same character;
+% trailing blanks are ignored.  To run several
 % chains, take phrases whose seed pairs differ:
 % @code{seed_phrases ("my study", m)} gives m of them, @code{seed_pair} shows a phrase's
 % pair, and @code{chains_run} does both and runs the chains.  Without a

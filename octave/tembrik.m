@@ -103,8 +103,9 @@
 % chain, and of @qcode{"run 1"} @dots{} @qcode{"run 100"} only 28 give
 % different chains.  Letters, digits and @code{!@@#$%^&*()_+[];:'\"<>?,./}
 % count by their place in that alphabet modulo 64 (so @samp{#} counts as
-% @samp{a}); every other character, and an inner blank, counts as one
-% and the same character; trailing blanks are ignored.  To run several
+% @samp{a}, and @samp{@@} and @samp{!} as a blank); every other
+% character, and an inner blank, counts as one and the same character;
+% trailing blanks are ignored.  To run several
 % chains, take phrases whose seed pairs differ:
 % @code{seed_phrases ("my study", m)} gives m of them, @code{seed_pair} shows a phrase's
 % pair, and @code{chains_run} does both and runs the chains.  Without a
@@ -119,11 +120,11 @@
 % real, full double array or is shorter than n, k*k or k elements, an
 % @var{X} without columns, an @var{ndraws} that is negative, not finite
 % or beyond 2^31, and outputs too large for memory all end the call with
-% an error that names the input; the session goes on.  So does a
-% non-positive degrees of freedom n + @var{sig_df} or r + 1 (from the
-% chi-square generator) and a prior precision that makes the
-% coefficients' conditional covariance not positive definite
-% (@qcode{"cholesky error in normal_rnd"}).
+% an error that names the input; the session goes on.  The call also
+% ends with an error when n + @var{sig_df} or r + 1 is not a positive
+% number of degrees of freedom (the chi-square generator's own message),
+% and when the prior precision makes the coefficients' conditional
+% covariance not positive definite (@qcode{"cholesky error in normal_rnd"}).
 %
 % @strong{Example.}
 % @example
@@ -164,6 +165,19 @@
 %! assert (a, b);
 %! assert (! isequal (a, c));
 %!test
+%! ## Of the phrases "run 1" ... "run 100" only 28 start different chains,
+%! ## and two phrases start the same chain exactly when seed_pair gives
+%! ## them the same pair.
+%! p = arrayfun (@(i) sprintf ("run %d", i), 1:100, "uniformoutput", false);
+%! first = zeros (100, 2);
+%! for i = 1:100
+%!   first(i,:) = nthargout (1, 4, @tembrik, y, X, 5, 1, 0, 0, 0, 0, 0, P, pm, p{i});
+%! endfor
+%! [~, ~, chain] = unique (first, "rows");
+%! [~, ~, pair] = unique (seed_pair (p), "rows");
+%! assert (max (chain), 28);
+%! assert (all (all ((chain == chain') == (pair == pair'))));
+%!test
 %! ## ndraws = 0 runs no draw: empty draws, zero v_mean.
 %! [bd, s2, vm, rd] = tembrik (y, X, 5, 0, 0, 0, 0, 0, 0, P, pm, "x");
 %! assert (size (bd), [0, 2]);
@@ -173,7 +187,7 @@
 %!error <seed must be a string> [a, b, c, d] = tembrik (y, X, 5, 10, 0, 0, 0, 0, 0, P, pm, 7)
 %!error <seed input must be a row vector> [a, b, c, d] = tembrik (y, X, 5, 10, 0, 0, 0, 0, 0, P, pm, "")
 %!error <ndraws> [a, b, c, d] = tembrik (y, X, 5, -1, 0, 0, 0, 0, 0, P, pm)
-%!error <X must have at least one column> [a, b, c, d] = tembrik (y, zeros (40, 0), 5, 10, 0, 0, 0, 0, 0, P, pm)
+%!error <X.*column> [a, b, c, d] = tembrik (y, zeros (40, 0), 5, 10, 0, 0, 0, 0, 0, P, pm)
 
 %!demo
 %! ## Linear regression with Student-t(4) errors: 2000 observations, three

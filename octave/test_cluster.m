@@ -1,17 +1,15 @@
 % Client side of test_cluster.sh: connects to the servers, runs chains
 % there with chains_run and compares them with the same chains run here.
 hosts = strsplit(getenv('GIBBS_CLUSTER_HOSTS'), ' ');
-mexdir = getenv('GIBBS_MEX_DIR');
-inst = getenv('GIBBS_INST_DIR');
-addpath(inst);
-addpath(mexdir);
+lib = getenv('GIBBS_LIB_DIR');     % the modules and the package's functions
+addpath(lib);
 pkg load parallel
 
 sockets = pconnect(hosts, struct('use_tls', false));
 unwind_protect
   % Each server's Octave starts afresh: give it the modules and functions.
   for i = 2:numel(hosts) + 1
-    reval(sprintf('addpath(''%s''); addpath(''%s'');', inst, mexdir), sockets(i));
+    reval(sprintf('addpath(''%s'');', lib), sockets(i));
   end
   % One chain at a time on each server, so that every server takes part
   % (by default a server runs as many at once as it has processors).

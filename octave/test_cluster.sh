@@ -76,9 +76,11 @@ in_node() {
     "$work/hosts" "$tag$node" "$@"
 }
 
-setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
-  test -r "$mexdir/tembrik.mex" -a -r "$here/inst/chains_run.m" \
-  || skip "$user cannot read $mexdir and $here/inst"
+# The servers' user reads the modules and functions from a copy here, so
+# the test does not depend on who may read the build tree.
+mkdir -p "$work/lib"
+cp "$mexdir"/nuvask.mex "$mexdir"/tembrik.mex "$here"/inst/*.m "$work/lib/"
+chmod -R a+rX "$work/lib"
 for node in s1 s2 s3; do
   mkdir -p "$work/home-$node"
   chown "$user" "$work/home-$node"
@@ -90,7 +92,7 @@ sleep 1
 
 cd "$work"
 in_node c env HOME="$work" GIBBS_CLUSTER_HOSTS="${tag}s1 ${tag}s2 ${tag}s3" \
-  GIBBS_MEX_DIR="$mexdir" GIBBS_INST_DIR="$here/inst" \
+  GIBBS_LIB_DIR="$work/lib" \
   "$octave" --no-gui --norc --quiet --no-history --no-window-system "$here/test_cluster.m"
 status=$?
 if [ $status -ne 0 ]; then

@@ -15,6 +15,12 @@
 ## which the autocorrelations of independent draws fall.  A slowly
 ## decaying autocorrelation means a small effective sample size.
 ##
+## An n-by-k-by-m array holds m chains (as the @code{draws} field of
+## @code{chains_run}): their traces and densities are drawn over each
+## other in different colours, the trace's title gives the split R-hat
+## after the burn-in, and the autocorrelation is the chains' average.
+## Chains that have mixed lie on top of each other.
+##
 ## With @var{file} the figure is drawn invisibly, written as a PNG image
 ## to @var{file} and closed, which also works in a session without a
 ## display (it then draws with gnuplot); otherwise it is drawn in a new
@@ -54,13 +60,13 @@ function h = chain_plot (draws, varargin)
     endif
     i += 1;
   endwhile
-  if (! (isnumeric (draws) && isreal (draws) && ndims (draws) == 2))
-    error ("chain_plot: DRAWS must be a real n-by-k matrix");
+  if (! (isnumeric (draws) && isreal (draws) && ndims (draws) <= 3))
+    error ("chain_plot: DRAWS must be a real n-by-k matrix or n-by-k-by-m array");
   endif
   if (isvector (draws))
     draws = draws(:);
   endif
-  [n, k] = size (draws);
+  [n, k, nchains] = size (draws);
   if (isempty (names))
     names = arrayfun (@(c) sprintf ("p%d", c), 1:k, "uniformoutput", false);
   elseif (ischar (names))
@@ -79,6 +85,11 @@ function h = chain_plot (draws, varargin)
     error ("chain_plot: DRAWS needs at least 3 draws after the burn-in");
   endif
   draws = double (draws);
+  if (nchains > 1 && n - nburn >= 4)
+    rhat = chain_rhat (draws(nburn+1:end,:,:));
+  else
+    rhat = NaN (1, k);
+  endif
 
   to_file = ! isempty (file);
   if (to_file)
@@ -95,38 +106,57 @@ function h = chain_plot (draws, varargin)
     fig = figure ("position", [100, 100, 1050, 60 + 230 * k]);
   endif
 
-  kept = draws(nburn+1:end,:);
+  kept = draws(nburn+1:end,:,:);
   m = rows (kept);
   maxlag = min (40, m - 1);
+  colours = get (0, "defaultaxescolororder");
+  if (nchains == 1)
+    colours = [0, 0, 1];
+  endif
+  colour = @(j) colours(mod (j - 1, rows (colours)) + 1,:);
   for c = 1:k
-    x = kept(:,c);
     ## trace
     subplot (k, 3, 3 * c - 2);
-    plot (1:n, draws(:,c), "b-");
+    hold on;
+    for j = 1:nchains
+      plot (1:n, draws(:,c,j), "-", "color", colour (j));
+    endfor
     if (nburn > 0)
-      span = [min(draws(:,c)), max(draws(:,c))];
-      hold on;
+      span = [min(vec (draws(:,c,:))), max(vec (draws(:,c,:)))];
       plot ([nburn, nburn], span, "k--");
-      hold off;
     endif
+    hold off;
+    box on;
     xlim ([1, max(n, 2)]);
-    title (sprintf ("%s: trace", names{c}));
+    if (nchains > 1)
+      title (sprintf ("%s: %d traces, R-hat %.3f", names{c}, nchains, rhat(c)));
+    else
+      title (sprintf ("%s: trace", names{c}));
+    endif
     if (c == k)
       xlabel ("draw");
     endif
-    ## density
+    ## density, of each chain
     subplot (k, 3, 3 * c - 1);
-    [grid, dens] = binned_density (x);
-    plot (grid, dens, "b-");
+    hold on;
+    for j = 1:nchains
+      [grid, dens] = binned_density (kept(:,c,j));
+      plot (grid, dens, "-", "color", colour (j));
+    endfor
+    hold off;
+    box on;
     title (sprintf ("%s: density", names{c}));
-    ## autocorrelation
+    ## autocorrelation, averaged over the chains
     subplot (k, 3, 3 * c);
-    rho = autocorrelation (x, maxlag);
-    band = 2 / sqrt (m);
+    rho = zeros (maxlag + 1, 1);
+    for j = 1:nchains
+      rho += autocorrelation (kept(:,c,j), maxlag) / nchains;
+    endfor
+    band = 2 / sqrt (m * nchains);
     plot ([0:maxlag; 0:maxlag], [zeros(1, maxlag + 1); rho'], "b-", ...
           [0, maxlag], [band, band], "r--", [0, maxlag], -[band, band], "r--", ...
           [0, maxlag], [0, 0], "k-");
-    axis ([0, maxlag, min(-0.2, min(rho)), 1]);
+    axis ([-0.5, maxlag + 0.5, min(-0.2, min(rho)), 1.05]);
     title (sprintf ("%s: autocorrelation", names{c}));
     if (c == k)
       xlabel ("lag");
@@ -193,6 +223,18 @@ endfunction
 %!   magic = fread (fid, 8, "uint8")';
 %!   fclose (fid);
 %!   assert (magic, [137, 80, 78, 71, 13, 10, 26, 10]);
+%! unwind_protect_cleanup
+%!   unlink (file);
+%! end_unwind_protect
+%!test
+%! ## Several chains, as chains_run returns them.
+%! randn ("state", 52);
+%! file = [tempname(), ".png"];
+%! unwind_protect
+%!   x = randn (300, 2, 3) + reshape ([0, 0, 0, 1, 1, 4], 1, 2, 3);
+%!   chain_plot (x, {"a", "b"}, file, "burn", 50);
+%!   info = dir (file);
+%!   assert (! isempty (info) && info.bytes > 5000);
 %! unwind_protect_cleanup
 %!   unlink (file);
 %! end_unwind_protect

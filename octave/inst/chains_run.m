@@ -251,6 +251,10 @@ endfunction
 %! res = chains_run ("nuvask", pa, 4, "workers", 1);
 %! assert (size (res.draws), [30, 2, 4]);
 %! assert (any (res.flagged) && max (res.rhat) > 1.1);
+%! ## The same problem with 600 draws, the first 120 burnt: not flagged.
+%! pa(4:5) = {600, 120};
+%! res = chains_run ("nuvask", pa, 4, "workers", 1);
+%! assert (! any (res.flagged) && max (res.rhat) < 1.05);
 %!warning <R-hat above> chains_run ("nuvask", {double(X(:,2) > 0), X, 100, 30, 0, 0, 0, eye(2)/100, zeros(2, 1)}, 2, "workers", 1);
 %!error <same seed pair> chains_run ("tembrik", args, 2, "phrases", {"run 12", "run 21"})
 %!error <MODULE must be> chains_run ("nuvor", args, 2)

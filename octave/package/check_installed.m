@@ -58,6 +58,30 @@ if isempty(npass) || isnan(npass) || nfail ~= 0 || npass < 10
 end
 printf('pkg test gibbsmex: %d passed, %d failed\n', npass, nfail);
 
+% The README's walkthrough, run in the installed package, prints what the
+% README shows and writes its plot.
+readme = getenv('GIBBS_README');
+if ~isempty(readme)
+  text = fileread(readme);
+  block = regexp(text, ['<!-- walkthrough[^\n]*-->\n```octave\n(.*?)```\n' ...
+                        '```\n(.*?)```\n'], 'tokens', 'once');
+  if isempty(block)
+    error('no walkthrough block in %s', readme);
+  end
+  here = pwd();
+  cd(figdir);
+  printed = evalc(block{1});
+  cd(here);
+  if ~strcmp(printed, block{2})
+    error('the README walkthrough printed:\n%s\nthe README shows:\n%s', printed, block{2});
+  end
+  if isempty(dir(fullfile(figdir, 'walkthrough.png')))
+    error('the README walkthrough wrote no walkthrough.png');
+  end
+  printf('README walkthrough: prints what the README shows, plot in %s\n', ...
+         fullfile(figdir, 'walkthrough.png'));
+end
+
 % Draws of the installed modules, for the comparison with the build tree.
 phrase = 'package check';
 n = 60;

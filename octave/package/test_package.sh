@@ -4,9 +4,11 @@
 # help nuvask, demo tembrik in a headless run writing its figures, pkg test,
 # and the installed modules' draws against those of the build tree.
 #
-#   test_package.sh TARBALL MEX_DIR OCTAVE_CLI [FIGURE_DIR]
+#   test_package.sh TARBALL MEX_DIR OCTAVE_CLI [FIGURE_DIR [README]]
 #
 # FIGURE_DIR keeps the demo's PNG files (default: a temporary folder).
+# With README, its walkthrough runs in the installed package and must
+# print what the README shows.
 set -euo pipefail
 tarball=$(realpath "$1")
 mexdir=$(realpath "$2")
@@ -15,6 +17,7 @@ here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 figdir=${4:-$work/figures}
+readme=${5:+$(realpath "$5")}
 mkdir -p "$figdir" "$work/home"
 figdir=$(realpath "$figdir")
 
@@ -32,7 +35,7 @@ fi
 
 mkdir -p "$work/pkg"
 cd "$work"
-GIBBS_PKG_TARBALL=$tarball GIBBS_PKG_ROOT=$work/pkg GIBBS_FIGURE_DIR=$figdir \
+GIBBS_PKG_TARBALL=$tarball GIBBS_PKG_ROOT=$work/pkg GIBBS_FIGURE_DIR=$figdir GIBBS_README=$readme \
   "${isolate[@]}" "$octave" --no-gui --norc --quiet --no-history --no-window-system \
   "$here/check_installed.m"
 
