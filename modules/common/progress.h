@@ -60,10 +60,11 @@ static void progress_duration(char *buf, size_t size, double s)
 
 /* The host shows module text as it is printed only once it is flushed:
  * MATLAB's command window when it is drawn, our own host when its standard
- * output is.  Octave shows mexPrintf text at once. */
+ * output is.  Octave shows mexPrintf text at once.  Our host's mex.h (also
+ * the stand-in for MATLAB's in a build test) has no evaluator to call. */
 static void progress_flush(void)
 {
-#if defined(MATLAB_MEX_FILE)
+#if defined(MATLAB_MEX_FILE) && !defined(GIBBS_HOST_MEX_H)
     mexEvalString("drawnow;");
 #endif
     fflush(stdout);

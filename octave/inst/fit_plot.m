@@ -9,10 +9,11 @@
 ## One row of panels per parameter (the coefficients, sigma2 for a
 ## regression, r when it has a prior), drawn by @code{chain_plot}: the
 ## whole trace with the burn-in and a dashed line where it ends, the
-## density and the autocorrelation of the draws after the burn-in.  With
+## density and the autocorrelation of the draws after the burn-in.  The
+## chains of a fit with several are drawn over each other, with their
+## split R-hat; @qcode{"chain"}, @var{c} shows chain @var{c} alone.  With
 ## @var{file} the figure is written as a PNG image (also without a
-## display); otherwise it is shown and @var{h} is its handle.  Of several
-## chains, chain @var{c} is shown (default 1).
+## display); otherwise it is shown and @var{h} is its handle.
 ##
 ## @seealso{chain_plot, fit_summary, hetregress, hetprobit}
 ## @end deftypefn
@@ -25,7 +26,7 @@ function h = fit_plot (fit, varargin)
     error ("fit_plot: FIT must be a result of hetregress or hetprobit");
   endif
   file = "";
-  c = 1;
+  c = [];
   i = 1;
   while (i <= numel (varargin))
     a = varargin{i};
@@ -43,7 +44,9 @@ function h = fit_plot (fit, varargin)
     endif
   endwhile
   m = size (fit.beta, 3);
-  if (! (isscalar (c) && c == fix (c) && c >= 1 && c <= m))
+  if (isempty (c))
+    c = 1:m;
+  elseif (! (isscalar (c) && c == fix (c) && c >= 1 && c <= m))
     error ("fit_plot: CHAIN must be a whole number from 1 to %d", m);
   endif
   draws = [fit.burn.beta(:,:,c); fit.beta(:,:,c)];
@@ -74,6 +77,21 @@ endfunction
 %!   fit_plot (fit, file);
 %!   info = dir (file);
 %!   assert (! isempty (info) && info.bytes > 5000);
+%! unwind_protect_cleanup
+%!   unlink (file);
+%! end_unwind_protect
+%!test
+%! ## Several chains over each other, or one of them.
+%! X = ones (80, 1);
+%! fit = hetregress (randn (80, 1), X, "draws", 60, "burnin", 10, "chains", 2, "workers", 1,
+%!                   "seed", "plot 2");
+%! file = [tempname(), ".png"];
+%! unwind_protect
+%!   fit_plot (fit, file);
+%!   assert (dir (file).bytes > 5000);
+%!   unlink (file);
+%!   fit_plot (fit, file, "chain", 2);
+%!   assert (dir (file).bytes > 5000);
 %! unwind_protect_cleanup
 %!   unlink (file);
 %! end_unwind_protect

@@ -60,16 +60,18 @@ function s = fit_summary (fit)
   if (r.chains == 1)
     last = "geweke";
     lastval = r.geweke;
+    lastfmt = "%7.2f";
   else
     last = "rhat";
     lastval = r.rhat;
+    lastfmt = "%7.3f";
   endif
   width = max ([8, cellfun(@numel, r.names)]);
   printf ("  %-*s %10s %10s %10s %10s %10s %7s %10s %7s\n", width, "", "mean", "sd",
           "2.5%", "50%", "97.5%", "ess", "mcse", last);
   for c = 1:numel (r.names)
-    printf ("  %-*s %10.4g %10.4g %10.4g %10.4g %10.4g %7.0f %10.2g %7.3g\n", width,
-            r.names{c}, r.mean(c), r.sd(c), r.quantiles(c,:), r.ess(c), r.mcse(c),
+    printf (["  %-*s %10.4g %10.4g %10.4g %10.4g %10.4g %7.0f %10.2g ", lastfmt, "\n"],
+            width, r.names{c}, r.mean(c), r.sd(c), r.quantiles(c,:), r.ess(c), r.mcse(c),
             lastval(c));
   endfor
 endfunction
@@ -95,7 +97,7 @@ endfunction
 %!   v = sscanf (lines{4 + c}(11:end), "%f")';
 %!   assert (strtrim (lines{4 + c}(1:10)), s.names{c});
 %!   e = [s.mean(c), s.sd(c), s.quantiles(c,:), s.ess(c), s.mcse(c), s.geweke(c)];
-%!   tol = [5e-4 * abs(e(1:5)), 0.5, 0.05 * abs(e(7)), 5e-3 * max(1, abs (e(8)))];
+%!   tol = [5e-4 * abs(e(1:5)), 0.5, 0.05 * abs(e(7)), 0.005];
 %!   assert (all (abs (v - e) <= tol));
 %! endfor
 %! assert (s.mean(1:2), [2, -1], 0.15);
