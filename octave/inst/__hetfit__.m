@@ -100,7 +100,9 @@ function fit = __hetfit__ (caller, y, X, opts)
     [out{:}] = feval (module, args{:}, o.seed);
     phrases = {o.seed};
   else
-    run_opts = {"phrase", o.seed, "rhat_limit", Inf};
+    ## R-hat is judged below, over the parameters under their own names.
+    warning ("off", "chains_run:rhat", "local");
+    run_opts = {"phrase", o.seed};
     if (! isempty (o.workers))
       run_opts(end+1:end+2) = {"workers", o.workers};
     endif
