@@ -48,7 +48,8 @@
 ## (5 for @code{nuvask}, 4 for @code{tembrik});
 ## @item names, draws
 ## the parameter names and an ndraws-by-p-by-@var{m} array of the
-## draws: the coefficients, then for @code{tembrik} sigma2;
+## draws: the coefficients, then for @code{tembrik} sigma2, then r when
+## it is drawn (@var{r_rate} not 0);
 ## @item rhat, flagged
 ## split R-hat of each parameter over the draws after the burn-in
 ## (input 5), and which of them exceed the limit; a flagged parameter
@@ -175,8 +176,15 @@ function res = chains_run (module, args, m, varargin)
     res.names{end+1} = "sigma2";
     draws = cellfun (@(b, s) [b, s], res.outputs(:,1), res.outputs(:,2),
                      "UniformOutput", false);
+    r_rate = args{8};
   else
     draws = res.outputs(:,1);
+    r_rate = args{6};
+  endif
+  ## r is a parameter of the chain only when it is drawn.
+  if (isnumeric (r_rate) && isscalar (r_rate) && r_rate != 0)
+    res.names{end+1} = "r";
+    draws = cellfun (@(d, r) [d, r], draws, res.outputs(:,4), "UniformOutput", false);
   endif
   res.draws = cat (3, draws{:});
   nburn = max (0, fix (double (args{5})));
@@ -228,6 +236,13 @@ endfunction
 %! direct = nthargout (1:2, 4, @tembrik, args{:}, res.phrases{3});
 %! assert (res.draws(:,:,3), [direct{:}]);
 %! assert (! isequal (res.draws(:,:,1), res.draws(:,:,2)));
+%!test
+%! ## With r drawn (r_rate not 0), r is a parameter of the chains too.
+%! a = args;
+%! a(8:9) = {1, 4};
+%! res = chains_run ("tembrik", a, 2, "workers", 1);
+%! assert (res.names, {"beta1", "beta2", "sigma2", "r"});
+%! assert (res.draws(:,4,2), res.outputs{2,4});
 %!test
 %! ## Parallel workers give the same draws as serial runs.
 %! if (exist ("parcellfun") != 2)
