@@ -117,18 +117,27 @@
 % calls (or two parallel workers) started within the same second give
 % the same chain.
 %
-% @strong{Refused inputs.}  A wrong number of inputs
+% @strong{Refused inputs.}  Each ends the call, before anything is
+% allocated, with an error @qcode{"tembol: @dots{}"} that names the
+% input, and the session goes on: a wrong number of inputs
 % (@qcode{"tembol: 11 or 12 inputs required."}) or of outputs
-% (@qcode{"tembol: 4 output arguments needed"}), a seed that is not a character row vector, a
-% @var{y}, @var{X}, @var{prior_prec} or @var{prior_pm} that is not a
-% real, full double array or is shorter than n, k*k or k elements, an
-% @var{X} without columns, an @var{ndraws} that is negative, not finite
-% or beyond 2^31, and outputs too large for memory all end the call with
-% an error that names the input; the session goes on.  The call also
-% ends with an error when n + @var{sig_df} or r + 1 is not a positive
-% number of degrees of freedom (the chi-square generator's own message),
-% and when the prior precision makes the coefficients' conditional
-% covariance not positive definite (@qcode{"cholesky error in normal_rnd"}).
+% (@qcode{"tembol: 4 output arguments needed"}); a seed that is not a
+% character row vector; an input that is not a real, full double array;
+% an input of another shape than the call needs (@var{y} of n elements,
+% @var{prior_prec} k-by-k, @var{prior_pm} of k elements, every scalar
+% 1-by-1): extra elements are refused, not ignored; NaN or Inf anywhere;
+% @var{r0} not above 0 (or above 1e30); @var{sig_df} or @var{sig_ss}
+% negative;
+% @var{ndraws} negative or from 2^31 on (counts are 32-bit integers);
+% @var{r_rate}, and @var{r_shape} when @var{r_rate} is not 0, outside the
+% positive single-precision range (1.2e-38 to 3.4e38) in which the
+% generators take them; a @var{prior_prec} that is not symmetric or has a
+% negative diagonal element; a call whose outputs and working storage
+% exceed the machine's memory (the message says how much it needs).  A
+% posterior precision that is not positive definite (collinear columns of
+% @var{X} with a flat prior, an indefinite @var{prior_prec}) ends the
+% call in the chain, with the cause; so do results that overflow to NaN
+% or Inf.  In Octave, Ctrl-C ends a long call within one draw.
 %
 % @strong{Progress.}  With the environment variable GIBBS_PROGRESS set to
 % a number of seconds (@code{setenv ("GIBBS_PROGRESS", "10")}) the chain
