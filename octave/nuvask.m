@@ -35,19 +35,13 @@
 % @end table
 %
 % One draw updates, in turn: beta given z and v; every z_j given beta
-% and v, as a normal draw truncated to [0, 5] when y_j is the one outcome
-% and to [-5, 0] when it is the zero outcome; every v_j, as
+% and v, as a normal draw truncated to z_j > 0 when y_j is the one
+% outcome and to z_j < 0 when it is the zero outcome; every v_j, as
 % ((z_j - x_j*beta)^2 + r) / chi2(r + 1); and, when @var{r_rate} is not
-% 0, r, drawn afresh from its gamma(@var{r_shape}, @var{r_rate}) prior.
-% The chain starts from z = y and v = 1.
-%
-% The draw of r does not look at the v_j: @var{r_draws} are draws from
-% the prior of r, not from its posterior.  To study r, compare runs with
-% r fixed (@var{r_rate} = 0) at several values.  The bounds 5 and -5 are
-% in latent units: when many observations are predicted beyond about 3
-% latent units, or the latent errors are heavy-tailed (small r), they
-% pull the coefficients toward zero compared with an unbounded probit;
-% rescale the regressors if that matters for your data.
+% 0, r, from its posterior given the v_j and its gamma(@var{r_shape},
+% @var{r_rate}) prior (one slice-sampling update on log r, kept within
+% [1e-6, 1e8]).  The chain starts from z = y and v = 1.  @var{r_draws}
+% are then draws of r from its posterior.
 %
 % @strong{Inputs.}
 % @table @var

@@ -42,13 +42,11 @@
 % One draw updates, in turn: beta given sigma2 and v; sigma2, as
 % (@var{sig_ss} + weighted sum of squared residuals) / chi2(n +
 % @var{sig_df}); every v_j, as ((y_j - x_j*beta)^2 / sigma2 + r) /
-% chi2(r + 1); and, when @var{r_rate} is not 0, r, drawn afresh from its
-% gamma(@var{r_shape}, @var{r_rate}) prior.  The chain starts from
-% sigma2 = 1 and v = 1.
-%
-% The draw of r does not look at the v_j: @var{r_draws} are draws from
-% the prior of r, not from its posterior.  To study r, compare runs with
-% r fixed (@var{r_rate} = 0) at several values.
+% chi2(r + 1); and, when @var{r_rate} is not 0, r, from its posterior
+% given the v_j and its gamma(@var{r_shape}, @var{r_rate}) prior (one
+% slice-sampling update on log r, kept within [1e-6, 1e8]).  The chain
+% starts from sigma2 = 1 and v = 1.  @var{r_draws} are then draws of r
+% from its posterior.
 %
 % @strong{Inputs.}
 % @table @var
