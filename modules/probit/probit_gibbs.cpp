@@ -33,6 +33,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "../common/progress.h"
 #include "matrix.h"
 #include "mex.h"
 #include "random.h"
@@ -100,6 +101,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         }
     }
 
+    progress_start("nuvask", ndraws);
     for (int i = 0; i < ndraws; i++) {
         /* Division by the root, not multiplication by its reciprocal. */
         for (int j = 0; j < n; j++) {
@@ -151,6 +153,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                 xb_mean[j] = fit[j] / m + xb_mean[j];
                 z_mean[j] = z[j] / m + z_mean[j];
             }
+        progress_draw(i + 1);
     }
 
 release:
@@ -352,6 +355,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         /* the normal equations on this thread only (the workers draw) */
         struct normeq_task_args ne = {Xc, z, v, n, k, 1, A, b, nwork};
         int failed = 0;
+        /* progress lines, like the interrupt poll, on this thread only */
+        progress_start("nuvask", ndraws);
         for (int i = 0; i < ndraws; i++) {
             /* a draw takes no storage, so it polls for an interrupt itself
              * (on this thread, with the workers idle) */
@@ -402,6 +407,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             for (int c = 0; c < k; c++)
                 beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];
             r_draws[i] = r;
+            progress_draw(i + 1);
         }
         par_stop(guard.pool);
         guard.pool = NULL;

@@ -19,6 +19,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "../common/progress.h"
 #include "matrix.h"
 #include "mex.h"
 #include "random.h"
@@ -73,6 +74,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     for (int j = 0; j < n; j++)
         v[j] = 1.0;
 
+    progress_start("tembrik", ndraws);
     for (int i = 0; i < ndraws; i++) {
         /* Weights as a reciprocal, then multiplied; the draws depend on it. */
         for (int j = 0; j < n; j++) {
@@ -134,6 +136,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         if (i >= nburn)
             for (int j = 0; j < n; j++)
                 v_mean[j] = v[j] / m + v_mean[j];
+        progress_draw(i + 1);
     }
 
 release:
@@ -327,6 +330,8 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         /* the normal equations on this thread only (the workers draw) */
         struct normeq_task_args ne = {Xc, y, v, n, k, 0, A, b, nwork};
         int failed = 0;
+        /* progress lines, like the interrupt poll, on this thread only */
+        progress_start("tembrik", ndraws);
         for (int i = 0; i < ndraws && !failed; i++) {
             /* a draw takes no storage, so it polls for an interrupt itself
              * (on this thread, with the workers idle) */
@@ -382,6 +387,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             for (int c = 0; c < k; c++)
                 beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];
             r_draws[i] = r;
+            progress_draw(i + 1);
         }
         par_stop(guard.pool);
         guard.pool = NULL;

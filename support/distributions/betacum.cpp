@@ -1,0 +1,201 @@
+/* Beta-side cumulative distributions: beta, binomial, negative binomial,
+ * F and noncentral F.
+ *
+ * The first four map their parameters onto the incomplete beta ratio
+ * (incbeta.cpp), which returns both tails with the smaller one computed
+ * directly, so a tiny upper tail keeps its relative accuracy: against
+ * mpmath and exact sums (tests/data/{fcum,bincum,nbincum}_table.inc, tails
+ * down to 1e-300) both tails agree to 9e-14 relative.  The noncentral F
+ * sums the Poisson mixture of incomplete beta ratios outward from its
+ * central term and stops where a term adds less than 1e-4 of the sum:
+ * 2.7e-4 relative at worst against the fully summed mixture
+ * (tests/data/fnccum_table.inc).  Below the centre the terms can grow by
+ * many orders while the sum is still tiny, so that direction stops only on
+ * the relative test (or when every term is zero), never on the size of the
+ * sum alone.
+ *
+ * Arguments are not checked (the front ends do that); a NaN argument gives
+ * NaN in both tails, and an invalid one what incbeta leaves (both 0).
+ */
+#include <math.h>
+
+#include "distributions.h"
+
+namespace {
+
+/* More Poisson terms, in either direction, than any noncentrality whose
+ * result is representable needs; a NaN sum ends the loops at once. */
+const int kMaxTerms = 10000000;
+
+bool is_nan(double v) { return v != v; }
+
+void set_nan(double *cum, double *ccum)
+{
+    *cum = NAN;
+    *ccum = NAN;
+}
+
+}  // namespace
+
+void betacum(const double *x, const double *y, const double *a, const double *b, double *cum,
+             double *ccum)
+{
+    int ierr;
+    if (is_nan(*x) || is_nan(*y) || is_nan(*a) || is_nan(*b)) {
+        set_nan(cum, ccum);
+        return;
+    }
+    if (*x <= 0.0) {
+        *cum = 0.0;
+        *ccum = 1.0;
+        return;
+    }
+    if (*y <= 0.0) {
+        *cum = 1.0;
+        *ccum = 0.0;
+        return;
+    }
+    incbeta(a, b, x, y, cum, ccum, &ierr);
+}
+
+void bincum(const double *s, const double *xn, const double *pr, const double *ompr,
+            double *cum, double *ccum)
+{
+    if (is_nan(*s) || is_nan(*xn)) {
+        set_nan(cum, ccum);
+        return;
+    }
+    if (*s >= *xn) {
+        *cum = 1.0;
+        *ccum = 0.0;
+        return;
+    }
+    /* the beta lower tail I_pr(s + 1, xn - s) is the binomial upper tail */
+    double a = *s + 1.0, b = *xn - *s;
+    betacum(pr, ompr, &a, &b, ccum, cum);
+}
+
+void nbincum(const double *s, const double *xn, const double *pr, const double *ompr,
+             double *cum, double *ccum)
+{
+    double b = *s + 1.0;
+    betacum(pr, ompr, xn, &b, cum, ccum);
+}
+
+void fcum(const double *f, const double *dfn, const double *dfd, double *cum, double *ccum)
+{
+    int ierr;
+    if (is_nan(*f) || is_nan(*dfn) || is_nan(*dfd)) {
+        set_nan(cum, ccum);
+        return;
+    }
+    if (*f <= 0.0) {
+        *cum = 0.0;
+        *ccum = 1.0;
+        return;
+    }
+    /* the smaller of xx and yy is the quotient, the larger its complement */
+    double prod = *dfn * *f, dsum = *dfd + prod, xx = *dfd / dsum, yy;
+    if (xx > 0.5) {
+        yy = prod / dsum;
+        xx = 1.0 - yy;
+    } else {
+        yy = 1.0 - xx;
+    }
+    double a = *dfd * 0.5, b = *dfn * 0.5;
+    /* the beta lower tail at xx is the F upper tail */
+    incbeta(&a, &b, &xx, &yy, ccum, cum, &ierr);
+}
+
+void fnccum(const double *f_, const double *dfn_, const double *dfd_, const double *pnonc_,
+            double *cum, double *ccum)
+{
+    double f = *f_, dfn = *dfn_, dfd = *dfd_, pnonc = *pnonc_;
+    if (is_nan(f) || is_nan(dfn) || is_nan(dfd) || is_nan(pnonc)) {
+        set_nan(cum, ccum);
+        return;
+    }
+    if (f <= 0.0) {
+        *cum = 0.0;
+        *ccum = 1.0;
+        return;
+    }
+    if (pnonc < 1e-10) {
+        fcum(f_, dfn_, dfd_, cum, ccum);
+        return;
+    }
+
+    /* the series is small once sum < 1e-20 or a term adds less than 1e-4 of it */
+#define QSMALL(term) (sum < 1e-20 || (term) < 1e-4 * sum)
+
+    double xnonc = pnonc / 2.0;
+    /* the central index, kept inside the integer range (beyond it the
+     * central weight underflows and the sum is empty) */
+    int icent = xnonc < 2147483647.0 ? (int)xnonc : 2147483647;
+    if (icent == 0) icent = 1;
+
+    double icp1 = icent + 1.0;
+    double centwt = exp(-xnonc + icent * log(xnonc) - lngamma2(&icp1));
+
+    double prod = dfn * f, dsum = dfd + prod, yy = dfd / dsum, xx;
+    if (yy > 0.5) {
+        xx = prod / dsum;
+        yy = 1.0 - xx;
+    } else {
+        xx = 1.0 - yy;
+    }
+
+    double adn = dfn / 2.0 + icent, b = dfd / 2.0, betdn, dummy;
+    int ierr;
+    incbeta(&adn, &b, &xx, &yy, &betdn, &dummy, &ierr);
+    double aup = adn, betup = betdn, sum = centwt * betdn;
+
+    /* backward from the centre: I(adn - 1) = I(adn) + dnterm */
+    double xmult = centwt;
+    double i = icent; /* a double: the index may pass the integer range */
+    double t1 = adn + b, t2 = adn + 1.0;
+    double dnterm = exp(lngamma2(&t1) - lngamma2(&t2) - lngamma2(&b) + adn * log(xx) +
+                        b * log(yy));
+    /* Below the centre the terms can grow by many orders while the sum is
+     * still below 1e-20 (far in the lower tail the mass sits at small i), so
+     * the backward sum stops only on the relative test, or when every term
+     * so far is zero and they no longer grow; it has at most icent terms. */
+    double term = xmult * betdn, prev = -1.0;
+    int k = 0;
+    while (i > 0 && !(term < 1e-4 * sum || (sum == 0.0 && term <= prev)) && sum == sum &&
+           k++ < kMaxTerms) {
+        xmult *= (i / xnonc);
+        i -= 1;
+        adn -= 1.0;
+        dnterm = (adn + 1.0) / ((adn + b) * xx) * dnterm;
+        betdn += dnterm;
+        prev = term;
+        term = xmult * betdn;
+        sum += term;
+    }
+
+    /* forward: I(aup + 1) = I(aup) - upterm */
+    i = icent + 1.0;
+    xmult = centwt;
+    double upterm;
+    t1 = aup - 1.0 + b;
+    if (t1 == 0.0) {
+        upterm = exp(-lngamma2(&aup) - lngamma2(&b) + (aup - 1.0) * log(xx) + b * log(yy));
+    } else {
+        upterm = exp(lngamma2(&t1) - lngamma2(&aup) - lngamma2(&b) + (aup - 1.0) * log(xx) +
+                     b * log(yy));
+    }
+    k = 0;
+    do {
+        xmult *= (xnonc / i);
+        i += 1;
+        aup += 1.0;
+        upterm = (aup + b - 2.0) * xx / (aup - 1.0) * upterm;
+        betup -= upterm;
+        sum += xmult * betup;
+    } while (!QSMALL(xmult * betup) && sum == sum && ++k < kMaxTerms);
+#undef QSMALL
+
+    *cum = sum;
+    *ccum = 0.5 + (0.5 - *cum);
+}
