@@ -4,10 +4,12 @@
 // r fixed and drawn, and every thread count the workers may be given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,12 @@ bool same_bits(const mxArray *a, const mxArray *b)
     return memcmp(mxGetPr(a), mxGetPr(b), sizeof(double) * mxGetM(a) * mxGetN(a)) == 0;
 }
 
+// console text with the times of progress lines left out
+std::string untimed(const std::string &text)
+{
+    return std::regex_replace(text, std::regex("[0-9.]+ s (elapsed|left)|done in [0-9.]+ s"), "(time)");
+}
+
 class ChainIdentity : public ::testing::Test {
   protected:
     void SetUp() override
@@ -124,6 +132,7 @@ class ChainIdentity : public ::testing::Test {
             if (plain[i]) host_close(plain[i]);
         }
         unsetenv("GIBBS_THREADS");
+        unsetenv("GIBBS_PROGRESS");
     }
     // module 0: tembrik (4 outputs), 1: nuvask (5 outputs)
     void expect_same(int module, const Call &c, const std::string &what)
@@ -136,7 +145,7 @@ class ChainIdentity : public ::testing::Test {
             host_result got = host_call(fast[module], nlhs, c.view());
             ASSERT_EQ(got.failed, want.failed) << what << ", threads " << threads << ": " << got.error;
             EXPECT_EQ(got.error, want.error) << what << ", threads " << threads;
-            EXPECT_EQ(got.console, want.console) << what << ", threads " << threads;
+            EXPECT_EQ(untimed(got.console), untimed(want.console)) << what << ", threads " << threads;
             ASSERT_EQ(got.outputs.size(), want.outputs.size());
             for (size_t o = 0; o < got.outputs.size(); o++)
                 EXPECT_TRUE(same_bits(got.outputs[o], want.outputs[o]))
@@ -160,6 +169,19 @@ TEST_F(ChainIdentity, fast_chains_equal_the_plain_build_bit_for_bit)
                 expect_same(1, probit_call(d, s, r_rate, phrase), "nuvask " + what);
             }
     }
+}
+
+// Progress lines come from the calling thread at the end of each draw
+// while the workers run the draws' passes; the draws stay the same.
+TEST_F(ChainIdentity, progress_lines_leave_the_threaded_draws_alone)
+{
+    const Shape s = {20000, 4, 5, 1};
+    Data d = simulate(s.n, s.k, 3u);
+    setenv("GIBBS_PROGRESS", "1e-12", 1); /* a line after every draw */
+    expect_same(0, regression_call(d, s, 0.5, "progress"), "tembrik with progress lines");
+    expect_same(1, probit_call(d, s, 0.5, "progress"), "nuvask with progress lines");
+    host_result r = host_call(fast[0], 4, regression_call(d, s, 0.5, "progress").view());
+    EXPECT_EQ(std::count(r.console.begin(), r.console.end(), '\n'), s.ndraws) << r.console;
 }
 
 // The failures on the way: the inversion notice and the Cholesky error of
