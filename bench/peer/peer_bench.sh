@@ -2,8 +2,8 @@
 # peer_bench.sh: the two modules against their peers, side by side in one
 # run on the same simulated data (k = 10 regressors), one BLAS thread:
 #   tembrik and nuvask, with one thread and with the default thread count;
-#   plain vectorised Octave chains of the same two models (Octave on the
-#   BLAS its libblas.so.3 alternative names, OpenBLAS here);
+#   plain vectorised Octave chains of the same two models (Octave and R on
+#   OpenBLAS, whatever BLAS the system's libblas.so.3 alternative names);
 #   MCMCpack's MCMCregress and MCMCprobit (homoscedastic models: less work
 #   per draw than either module);
 #   OpenBLAS dsyrk forming X'X of the n-by-k matrix, through Octave.
@@ -13,6 +13,8 @@
 #   PEER_SIZES="10000 100000"  PEER_REPS=3  PEER_MEX_DIR=<dir of the .mex files>
 #   PEER_BEFORE_MEX_DIR=<dir>  also times an older build of the two modules
 #   GIBBS_THREADS=<count>      the modules' thread count for the "thr" columns
+#   PEER_BLAS_DIR=<dir>        the directory of OpenBLAS's libblas.so.3
+#                              (default: Debian's libopenblas0-pthread)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
@@ -21,6 +23,9 @@ sizes=${PEER_SIZES:-"10000 100000"}
 reps=${PEER_REPS:-3}
 cores=$(nproc)
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
+blasdir=${PEER_BLAS_DIR:-/usr/lib/x86_64-linux-gnu/openblas-pthread}
+[ -f "$blasdir/libblas.so.3" ] || { echo "peer_bench: no OpenBLAS in $blasdir (libopenblas0)" >&2; exit 2; }
+export LD_LIBRARY_PATH=$blasdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 results=$data/results.txt

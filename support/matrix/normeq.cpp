@@ -15,7 +15,11 @@
  * (k+1)-square product is covered by 4-by-4 tiles; each tile keeps its 16
  * sums in registers while it runs down the rows of a block, so the
  * arithmetic is vectorised across entries while every entry still takes
- * its terms one by one in ascending order.  The lower triangle is the
+ * its terms one by one in ascending order.  With AVX2 the tiles run two at
+ * a time (eight sums in flight hide the additions' latency; two tiles side
+ * by side in a row of tiles share their broadcast entries), and a block is
+ * scaled four columns at a time, turned into rows in the registers.
+ * Neither changes an operation on any entry.  The lower triangle is the
  * mirror image: the terms of A[c][i] are those of A[i][c] with the factors
  * exchanged, and a product does not depend on the order of its factors.
  * Tiles are independent of each other, so they may be shared out among
@@ -29,6 +33,10 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define GIBBS_NORMEQ_AVX2 1
 #endif
 #include <vector>
 
@@ -107,8 +115,63 @@ static void block_roots(const double *v, int rows, double *r)
 /* Rows j0..j1-1 scaled into S (row-major, width p); columns k..p-1 hold ys
  * and zeros.  The weights are formed exactly as the plain form forms them;
  * X is read down its columns. */
+#ifdef GIBBS_NORMEQ_AVX2
+/* Four columns (x0..x3, from the block's first row) scaled into columns
+ * c..c+3 of rows 0..rows-1 of S: four rows of each
+ * column at a time, scaled as the plain form scales them (f[j] times the
+ * entry, or the entry over f[j]: the same operations on the same values,
+ * in vector form) and turned into four rows of S in the registers. */
+__attribute__((target("avx2"))) static void scale_columns4_avx2(const double *x0,
+                                                                const double *x1,
+                                                                const double *x2,
+                                                                const double *x3, int c,
+                                                                const double *f, int rows,
+                                                                int divide, int p, double *S)
+{
+    int j = 0;
+    for (; j + 4 <= rows; j += 4) {
+        const __m256d fj = _mm256_loadu_pd(f + j);
+        __m256d a = _mm256_loadu_pd(x0 + j), b = _mm256_loadu_pd(x1 + j);
+        __m256d e = _mm256_loadu_pd(x2 + j), g = _mm256_loadu_pd(x3 + j);
+        if (divide) {
+            a = _mm256_div_pd(a, fj);
+            b = _mm256_div_pd(b, fj);
+            e = _mm256_div_pd(e, fj);
+            g = _mm256_div_pd(g, fj);
+        } else {
+            a = _mm256_mul_pd(fj, a);
+            b = _mm256_mul_pd(fj, b);
+            e = _mm256_mul_pd(fj, e);
+            g = _mm256_mul_pd(fj, g);
+        }
+        const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
+        const __m256d t2 = _mm256_unpacklo_pd(e, g), t3 = _mm256_unpackhi_pd(e, g);
+        double *row = S + (size_t)j * p + c;
+        _mm256_storeu_pd(row, _mm256_permute2f128_pd(t0, t2, 0x20));
+        _mm256_storeu_pd(row + p, _mm256_permute2f128_pd(t1, t3, 0x20));
+        _mm256_storeu_pd(row + 2 * (size_t)p, _mm256_permute2f128_pd(t0, t2, 0x31));
+        _mm256_storeu_pd(row + 3 * (size_t)p, _mm256_permute2f128_pd(t1, t3, 0x31));
+    }
+    for (; j < rows; j++) {
+        double *row = S + (size_t)j * p + c;
+        if (divide) {
+            row[0] = x0[j] / f[j];
+            row[1] = x1[j] / f[j];
+            row[2] = x2[j] / f[j];
+            row[3] = x3[j] / f[j];
+        } else {
+            row[0] = f[j] * x0[j];
+            row[1] = f[j] * x1[j];
+            row[2] = f[j] * x2[j];
+            row[3] = f[j] * x3[j];
+        }
+    }
+}
+#endif
+
 static void scale_block(double *const *Xcol, const double *y, const double *v, int n, int k,
-                        int divide, int j0, int j1, int p, const unsigned char *need, double *S)
+                        int divide, int j0, int j1, int p, const unsigned char *need, int avx2,
+                        double *S)
 {
     double f[kBlock];
     const int rows = j1 - j0;
@@ -122,28 +185,52 @@ static void scale_block(double *const *Xcol, const double *y, const double *v, i
         }
     block_roots(v + j0, rows, f);
     const int with_y = need == NULL || need[k / 4];
-    if (divide) {
-        if (with_y)
-            for (int j = 0; j < rows; j++) S[(size_t)j * p + k] = y[j0 + j] / f[j];
-        for (int c = 0; c < k; c++) {
-            if (need && !need[c / 4]) continue;
-            const double *col = Xcol[c] + j0;
-            for (int j = 0; j < rows; j++) S[(size_t)j * p + c] = col[j] / f[j];
-        }
-    } else {
+    if (!divide)
         for (int j = 0; j < rows; j++) f[j] = 1.0 / f[j];
-        if (with_y)
-            for (int j = 0; j < rows; j++) S[(size_t)j * p + k] = f[j] * y[j0 + j];
-        for (int c = 0; c < k; c++) {
+    /* groups of four columns in vector form where the processor has it,
+     * else one column at a time */
+#ifdef GIBBS_NORMEQ_AVX2
+    if (avx2) {
+        /* the last group holds ys and the pads: zeros, whose scaled values
+         * are replaced by zeros below (0 / 0 and 0 * inf would not be) */
+        static const double zeros[kBlock] = {0.0};
+        for (int c = 0; c < p; c += 4) {
             if (need && !need[c / 4]) continue;
-            const double *col = Xcol[c] + j0;
-            for (int j = 0; j < rows; j++) S[(size_t)j * p + c] = f[j] * col[j];
+            const double *x[4];
+            for (int i = 0; i < 4; i++)
+                x[i] = c + i < k ? Xcol[c + i] + j0 : c + i == k ? y + j0 : zeros;
+            scale_columns4_avx2(x[0], x[1], x[2], x[3], c, f, rows, divide, p, S);
         }
     }
-    if (k + 1 < p && with_y)
+#endif
+    if (!avx2) {
+        if (divide) {
+            if (with_y)
+                for (int j = 0; j < rows; j++) S[(size_t)j * p + k] = y[j0 + j] / f[j];
+            for (int c = 0; c < k; c++) {
+                if (need && !need[c / 4]) continue;
+                const double *col = Xcol[c] + j0;
+                for (int j = 0; j < rows; j++) S[(size_t)j * p + c] = col[j] / f[j];
+            }
+        } else {
+            if (with_y)
+                for (int j = 0; j < rows; j++) S[(size_t)j * p + k] = f[j] * y[j0 + j];
+            for (int c = 0; c < k; c++) {
+                if (need && !need[c / 4]) continue;
+                const double *col = Xcol[c] + j0;
+                for (int j = 0; j < rows; j++) S[(size_t)j * p + c] = f[j] * col[j];
+            }
+        }
+    }
+    /* at most three pad columns, stored one by one (a loop here becomes a
+     * library call per row) */
+    const int pads = p - k - 1;
+    if (pads > 0 && with_y)
         for (int j = 0; j < rows; j++) {
-            double *pad = S + (size_t)j * p;
-            for (int c = k + 1; c < p; c++) pad[c] = 0.0;
+            double *pad = S + (size_t)j * p + k + 1;
+            pad[0] = 0.0;
+            if (pads > 1) pad[1] = 0.0;
+            if (pads > 2) pad[2] = 0.0;
         }
 }
 
@@ -207,6 +294,103 @@ __attribute__((target("avx2"))) static void tile_rows_avx2(const double *S, int 
     *(v4 *)G3 = g3;
 }
 
+/* Two tiles at once (any two: (i0, c0) and (i1, c1)): eight independent
+ * sums in flight instead of four, so that the additions' latency is
+ * hidden; each entry's sum is the one the single tile forms. */
+__attribute__((target("avx2"))) static void tile_pair_avx2(const double *S, int rows, int p,
+                                                           int i0, int c0, int i1, int c1,
+                                                           double *G)
+{
+    double *G0 = G + (size_t)(i0 + 0) * p + c0, *G1 = G + (size_t)(i0 + 1) * p + c0;
+    double *G2 = G + (size_t)(i0 + 2) * p + c0, *G3 = G + (size_t)(i0 + 3) * p + c0;
+    double *H0 = G + (size_t)(i1 + 0) * p + c1, *H1 = G + (size_t)(i1 + 1) * p + c1;
+    double *H2 = G + (size_t)(i1 + 2) * p + c1, *H3 = G + (size_t)(i1 + 3) * p + c1;
+    v4 g0 = *(const v4 *)G0, g1 = *(const v4 *)G1, g2 = *(const v4 *)G2, g3 = *(const v4 *)G3;
+    v4 h0 = *(const v4 *)H0, h1 = *(const v4 *)H1, h2 = *(const v4 *)H2, h3 = *(const v4 *)H3;
+    for (int j = 0; j < rows; j++) {
+        const double *row = S + (size_t)j * p;
+        const v4 x = *(const v4 *)(row + c0);
+        const v4 z = *(const v4 *)(row + c1);
+        g0 = row[i0 + 0] * x + g0;
+        g1 = row[i0 + 1] * x + g1;
+        g2 = row[i0 + 2] * x + g2;
+        g3 = row[i0 + 3] * x + g3;
+        h0 = row[i1 + 0] * z + h0;
+        h1 = row[i1 + 1] * z + h1;
+        h2 = row[i1 + 2] * z + h2;
+        h3 = row[i1 + 3] * z + h3;
+    }
+    *(v4 *)G0 = g0;
+    *(v4 *)G1 = g1;
+    *(v4 *)G2 = g2;
+    *(v4 *)G3 = g3;
+    *(v4 *)H0 = h0;
+    *(v4 *)H1 = h1;
+    *(v4 *)H2 = h2;
+    *(v4 *)H3 = h3;
+}
+
+/* Two tiles side by side in one row of tiles, (i0, c0) and (i0, c0 + 4):
+ * the four broadcast entries of a row serve both. */
+__attribute__((target("avx2"))) static void tile_wide_avx2(const double *S, int rows, int p,
+                                                           int i0, int c0, double *G)
+{
+    double *G0 = G + (size_t)(i0 + 0) * p + c0, *G1 = G + (size_t)(i0 + 1) * p + c0;
+    double *G2 = G + (size_t)(i0 + 2) * p + c0, *G3 = G + (size_t)(i0 + 3) * p + c0;
+    v4 g0 = *(const v4 *)G0, g1 = *(const v4 *)G1, g2 = *(const v4 *)G2, g3 = *(const v4 *)G3;
+    v4 h0 = *(const v4 *)(G0 + 4), h1 = *(const v4 *)(G1 + 4);
+    v4 h2 = *(const v4 *)(G2 + 4), h3 = *(const v4 *)(G3 + 4);
+    for (int j = 0; j < rows; j++) {
+        const double *row = S + (size_t)j * p;
+        const v4 x = *(const v4 *)(row + c0);
+        const v4 z = *(const v4 *)(row + c0 + 4);
+        double a;
+        a = row[i0 + 0];
+        g0 = a * x + g0;
+        h0 = a * z + h0;
+        a = row[i0 + 1];
+        g1 = a * x + g1;
+        h1 = a * z + h1;
+        a = row[i0 + 2];
+        g2 = a * x + g2;
+        h2 = a * z + h2;
+        a = row[i0 + 3];
+        g3 = a * x + g3;
+        h3 = a * z + h3;
+    }
+    *(v4 *)G0 = g0;
+    *(v4 *)G1 = g1;
+    *(v4 *)G2 = g2;
+    *(v4 *)G3 = g3;
+    *(v4 *)(G0 + 4) = h0;
+    *(v4 *)(G1 + 4) = h1;
+    *(v4 *)(G2 + 4) = h2;
+    *(v4 *)(G3 + 4) = h3;
+}
+
+/* Tiles first..last-1 of the list over one block: neighbours in a row of
+ * tiles together, the others two at a time, any last one alone. */
+__attribute__((target("avx2"))) static void block_tiles_avx2(const double *S, int rows, int p,
+                                                             const int *tl, int first, int last,
+                                                             double *G)
+{
+    int single = -1; /* a tile waiting for a partner */
+    for (int t = first; t < last; t++) {
+        const int i0 = tl[2 * t], c0 = tl[2 * t + 1];
+        if (t + 1 < last && tl[2 * t + 2] == i0 && tl[2 * t + 3] == c0 + 4) {
+            tile_wide_avx2(S, rows, p, i0, c0, G);
+            t++;
+        } else if (single < 0) {
+            single = t;
+        } else {
+            tile_pair_avx2(S, rows, p, tl[2 * single], tl[2 * single + 1], i0, c0, G);
+            single = -1;
+        }
+    }
+    if (single >= 0)
+        tile_rows_avx2(S, rows, p, tl[2 * single], tl[2 * single + 1], G);
+}
+
 static int have_avx2(void)
 {
     static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
@@ -241,10 +425,10 @@ static void normeq_tiles(const normeq_job *job, int first, int last, double *S)
     }
     for (int j0 = 0; j0 < job->n; j0 += kBlock) {
         int j1 = j0 + kBlock < job->n ? j0 + kBlock : job->n;
-        scale_block(job->Xcol, job->y, job->v, job->n, job->k, job->divide, j0, j1, job->p, use, S);
+        scale_block(job->Xcol, job->y, job->v, job->n, job->k, job->divide, j0, j1, job->p, use,
+                    job->avx2, S);
         if (job->avx2)
-            for (int t = first; t < last; t++)
-                tile_rows_avx2(S, j1 - j0, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
+            block_tiles_avx2(S, j1 - j0, job->p, job->tiles, first, last, job->G);
         else
             for (int t = first; t < last; t++)
                 tile_rows(S, j1 - j0, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
