@@ -135,7 +135,8 @@
 % posterior precision that is not positive definite (collinear columns of
 % @var{X} with a flat prior, an indefinite @var{prior_prec}) ends the
 % call in the chain, with the cause; so do results that overflow to NaN
-% or Inf.  In Octave, Ctrl-C ends a long call within one draw.
+% or Inf, and a draw of sigma2 of 0 (@var{sig_ss} = 0 with residuals that
+% all vanish).  In Octave, Ctrl-C ends a long call within one draw.
 %
 % @strong{Progress.}  With the environment variable GIBBS_PROGRESS set to
 % a number of seconds (@code{setenv ("GIBBS_PROGRESS", "10")}) the chain
