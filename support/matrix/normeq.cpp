@@ -34,7 +34,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) || defined(__i386__)
+/* GIBBS_NORMEQ_NO_AVX2 builds the kernel without its AVX2 tiles, so the
+ * tests can hold that path equal to the plain sums on any processor */
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(GIBBS_NORMEQ_NO_AVX2)
 #include <immintrin.h>
 #define GIBBS_NORMEQ_AVX2 1
 #endif
@@ -270,6 +272,7 @@ static void tile_rows(const double *S, int rows, int p, int i0, int c0, double *
     store2(G3 + 2, g31);
 }
 
+#ifdef GIBBS_NORMEQ_AVX2
 /* The same tile four entries wide, for processors with AVX2: half the
  * instructions, the same operations on every entry. */
 typedef double v4 __attribute__((vector_size(32), aligned(8)));
@@ -396,6 +399,9 @@ static int have_avx2(void)
     static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
     return yes;
 }
+#else
+static int have_avx2(void) { return 0; }
+#endif
 
 struct normeq_job {
     double *const *Xcol;
@@ -427,11 +433,14 @@ static void normeq_tiles(const normeq_job *job, int first, int last, double *S)
         int j1 = j0 + kBlock < job->n ? j0 + kBlock : job->n;
         scale_block(job->Xcol, job->y, job->v, job->n, job->k, job->divide, j0, j1, job->p, use,
                     job->avx2, S);
-        if (job->avx2)
+#ifdef GIBBS_NORMEQ_AVX2
+        if (job->avx2) {
             block_tiles_avx2(S, j1 - j0, job->p, job->tiles, first, last, job->G);
-        else
-            for (int t = first; t < last; t++)
-                tile_rows(S, j1 - j0, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
+            continue;
+        }
+#endif
+        for (int t = first; t < last; t++)
+            tile_rows(S, j1 - j0, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
     }
 }
 
