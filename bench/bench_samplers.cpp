@@ -1,10 +1,14 @@
 // Cost of whole sampler calls: tembrik and nuvask loaded by our own host and
-// called as a user would, on simulated data with t-distributed errors,
-// k = 5 regressors and 50 draws, for n = 1000, 10000 and 100000.  The
-// per_draw counter is the time of one Gibbs draw (seconds, shown scaled).
+// called as a user would, on simulated data with t-distributed errors, at
+// (n, k) = (10^3, 5), (10^4, 10), (10^5, 10), (10^6, 10) and (10^4, 40).
+// The third argument is the number of draws; 10^5 and 10^6 take the same
+// number, so that their ratio shows how a whole call (set-up included)
+// grows with n.  The per_draw counter is the time of a call over its draws.
+// The thread count is the modules' own default unless GIBBS_THREADS is set.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,9 +24,6 @@
 
 namespace {
 
-const int k = 5;
-const int ndraws = 50;
-const int nburn = 10;
 const double r0 = 4.0;
 
 struct sim_data {
@@ -31,12 +32,14 @@ struct sim_data {
     std::vector<double> y_bin;   // sign of X beta + t(4) errors, as 0/1
 };
 
-sim_data simulate(int n)
+sim_data simulate(int n, int k)
 {
     std::mt19937_64 gen(20240601u + (unsigned)n);
     std::normal_distribution<double> normal(0.0, 1.0);
     std::chi_squared_distribution<double> chi2(r0);
-    const double beta[k] = {1.0, 0.5, -1.0, 0.25, 0.75};
+    std::vector<double> beta(k);
+    for (int c = 0; c < k; c++)
+        beta[c] = 1.0 - 2.0 * c / (k > 1 ? k - 1 : 1);
     sim_data d;
     d.X.assign((size_t)n * k, 1.0);
     for (int c = 1; c < k; c++)
@@ -58,7 +61,10 @@ sim_data simulate(int n)
 host_module *open_module(const char *name, benchmark::State &state)
 {
     std::string why;
-    std::string path = std::string(GIBBS_MEX_DIR) + "/" + name + GIBBS_MODULE_SUFFIX;
+    // GIBBS_BENCH_MEX_DIR points at other builds of the modules (an older
+    // tree's, to compare with)
+    const char *dir = getenv("GIBBS_BENCH_MEX_DIR");
+    std::string path = std::string(dir && *dir ? dir : GIBBS_MEX_DIR) + "/" + name + GIBBS_MODULE_SUFFIX;
     host_module *m = host_open(path, &why);
     if (!m)
         state.SkipWithError(("cannot load " + path + ": " + why).c_str());
@@ -67,7 +73,7 @@ host_module *open_module(const char *name, benchmark::State &state)
 
 // Runs the module once per iteration with the inputs given; the inputs stay
 // ours and are released here.
-void run_calls(benchmark::State &state, const char *name, int nlhs,
+void run_calls(benchmark::State &state, const char *name, int nlhs, int ndraws,
                std::vector<host_array> &owned)
 {
     host_module *m = open_module(name, state);
@@ -92,7 +98,7 @@ void run_calls(benchmark::State &state, const char *name, int nlhs,
 
 host_array scalar(double v) { return host_array(host_create_matrix(1, 1, {v})); }
 
-std::vector<double> prior_precision()
+std::vector<double> prior_precision(int k)
 {
     std::vector<double> P((size_t)k * k, 0.0);
     for (int i = 0; i < k; i++)
@@ -105,7 +111,10 @@ const std::string seed = "bench seed phrase";
 void BM_tembrik(benchmark::State &state)
 {
     const int n = (int)state.range(0);
-    sim_data d = simulate(n);
+    const int k = (int)state.range(1);
+    const int ndraws = (int)state.range(2);
+    const int nburn = ndraws / 5;
+    sim_data d = simulate(n, k);
     std::vector<host_array> in;
     in.emplace_back(host_create_matrix(n, 1, d.y_lin));
     in.emplace_back(host_create_matrix(n, k, d.X));
@@ -116,16 +125,19 @@ void BM_tembrik(benchmark::State &state)
     in.push_back(scalar(0.0));   // sig_ss
     in.push_back(scalar(0.0));   // r_rate: r fixed
     in.push_back(scalar(0.0));   // r_shape
-    in.emplace_back(host_create_matrix(k, k, prior_precision()));
+    in.emplace_back(host_create_matrix(k, k, prior_precision(k)));
     in.emplace_back(host_create_matrix(k, 1, {}));
     in.emplace_back(host_create_char(1, seed.size(), seed));
-    run_calls(state, "tembrik", 4, in);
+    run_calls(state, "tembrik", 4, ndraws, in);
 }
 
 void BM_nuvask(benchmark::State &state)
 {
     const int n = (int)state.range(0);
-    sim_data d = simulate(n);
+    const int k = (int)state.range(1);
+    const int ndraws = (int)state.range(2);
+    const int nburn = ndraws / 5;
+    sim_data d = simulate(n, k);
     std::vector<host_array> in;
     in.emplace_back(host_create_matrix(n, 1, d.y_bin));
     in.emplace_back(host_create_matrix(n, k, d.X));
@@ -134,15 +146,19 @@ void BM_nuvask(benchmark::State &state)
     in.push_back(scalar(nburn));
     in.push_back(scalar(0.0));   // r_rate: r fixed
     in.push_back(scalar(0.0));   // r_shape
-    in.emplace_back(host_create_matrix(k, k, prior_precision()));
+    in.emplace_back(host_create_matrix(k, k, prior_precision(k)));
     in.emplace_back(host_create_matrix(k, 1, {}));
     in.emplace_back(host_create_char(1, seed.size(), seed));
-    run_calls(state, "nuvask", 5, in);
+    run_calls(state, "nuvask", 5, ndraws, in);
 }
 
 }  // namespace
 
-BENCHMARK(BM_tembrik)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_nuvask)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// {n, k, draws}
+#define CHAIN_SIZES                                                                        \
+    Args({1000, 5, 200})->Args({10000, 10, 100})->Args({100000, 10, 10})->Args({1000000, 10, 10}) \
+        ->Args({10000, 40, 50})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()
+BENCHMARK(BM_tembrik)->CHAIN_SIZES;
+BENCHMARK(BM_nuvask)->CHAIN_SIZES;
 
 BENCHMARK_MAIN();

@@ -28,10 +28,20 @@ set(GIBBS_MEX_DIR ${CMAKE_BINARY_DIR}/mex)
 file(MAKE_DIRECTORY ${GIBBS_MEX_DIR})
 set(GIBBS_MEX_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/mexFunction.map)
 set(GIBBS_CHECK_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/CheckExports.cmake)
-# The compile flags of the Octave build: the same language level and the same
-# floating-point rules as the CMake build (no contraction, no fast math),
-# assertions off as in its default build type.
-set(GIBBS_OCTAVE_CXXFLAGS "-std=c++17 -O2 -ffp-contract=off -fno-fast-math -DNDEBUG")
+# The compile flags of the Octave build: the same language level, the same
+# floating-point rules (no contraction, no fast math) and the same
+# optimisation as the CMake build of this build type (mkoctfile's own
+# default is -g -O2), assertions off.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" _gibbs_bt)
+set(_gibbs_opt "${CMAKE_CXX_FLAGS_${_gibbs_bt}}")
+if(NOT _gibbs_opt MATCHES "-O")
+  set(_gibbs_opt "-O2 ${_gibbs_opt}")
+endif()
+string(REPLACE ";" " " _gibbs_fp "${GIBBS_FP_FLAGS};${GIBBS_CODEGEN_FLAGS}")
+if(NOT _gibbs_opt MATCHES "-DNDEBUG")
+  set(_gibbs_opt "${_gibbs_opt} -DNDEBUG")
+endif()
+set(GIBBS_OCTAVE_CXXFLAGS "-std=c++17 ${_gibbs_opt} ${_gibbs_fp}")
 
 function(add_mex_module)
   cmake_parse_arguments(MEX "" "NAME" "SOURCES;INCLUDE_DIRS;WRAP" ${ARGN})

@@ -135,6 +135,15 @@
 % seconds; unset, empty, 0 or @qcode{"off"}, it prints nothing.  The
 % draws do not depend on it.
 %
+% @strong{Threads.}  With 4096 observations or more, the work of a draw
+% that does not depend on the order of the random stream (the normal
+% equations, the fitted values, the latent and chi-square draws from their
+% places in the stream, the means) is shared among worker threads: as many
+% as the environment variable GIBBS_THREADS says (a whole number from 1 to
+% 64, read at every call), else the machine's hardware threads, at most 8.
+% The draws are the same, bit for bit, for every thread count; no thread
+% outlives the call.
+%
 % @strong{Example.}
 % @example
 % @group

@@ -135,7 +135,8 @@
 % posterior precision that is not positive definite (collinear columns of
 % @var{X} with a flat prior, an indefinite @var{prior_prec}) ends the
 % call in the chain, with the cause; so do results that overflow to NaN
-% or Inf.  In Octave, Ctrl-C ends a long call within one draw.
+% or Inf, and a draw of sigma2 of 0 (@var{sig_ss} = 0 with residuals that
+% all vanish).  In Octave, Ctrl-C ends a long call within one draw.
 %
 % @strong{Progress.}  With the environment variable GIBBS_PROGRESS set to
 % a number of seconds (@code{setenv ("GIBBS_PROGRESS", "10")}) the chain
@@ -144,6 +145,16 @@
 % and one when it ends; a word such as @qcode{"on"} means every 10
 % seconds; unset, empty, 0 or @qcode{"off"}, it prints nothing.  The
 % draws do not depend on it.
+%
+% @strong{Threads.}  With 4096 observations or more, the work of a draw
+% that does not depend on the order of the random stream (the normal
+% equations, the fitted values and residuals, the chi-square draws of the
+% variance scalars from their places in the stream, their mean) is shared
+% among worker threads: as many as the environment variable GIBBS_THREADS
+% says (a whole number from 1 to 64, read at every call), else the
+% machine's hardware threads, at most 8.
+% The draws are the same, bit for bit, for every thread count; no thread
+% outlives the call.
 %
 % @strong{Example.}
 % @example

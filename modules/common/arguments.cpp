@@ -273,6 +273,17 @@ void need_finite_outputs(const char *prefix, mxArray **outs, int count)
                    "them.", prefix, i + 1);
 }
 
+void need_positive_sigma2(const char *prefix, const mxArray *sigma2_draws)
+{
+    const double *p = mxGetPr(sigma2_draws);
+    const size_t count = mxGetNumberOfElements(sigma2_draws);
+    for (size_t i = 0; i < count; i++)
+        if (!(p[i] > 0.0))
+            refuse("%s: draw %zu of sigma2 is 0: with sig_ss = 0 the weighted residuals of that "
+                   "draw all vanish (y fitted exactly, or residuals whose squares underflow); "
+                   "give sig_ss above 0.", prefix, i + 1);
+}
+
 mxArray *output_matrix(const char *prefix, size_t rows, size_t cols, mxArray **made, int nmade)
 {
     mxArray *out = mxCreateDoubleMatrix(rows, cols, mxREAL);

@@ -72,6 +72,13 @@ uint64_t physical_memory(void);
  * and a NaN must not come back as a result. */
 void need_finite_outputs(const char *prefix, mxArray **outs, int count);
 
+/* Raises the error unless every sigma2 draw (all finite) is above 0: with
+ * sig_ss = 0, (sig_ss + sse) / chi is 0 when a draw's weighted residuals
+ * all vanish, a value outside the support of its conditional.  (A draw
+ * after it divides by it, and the chain ends in its own error; so only
+ * the last draw can come back as 0.) */
+void need_positive_sigma2(const char *prefix, const mxArray *sigma2_draws);
+
 /* A zero-filled rows-by-cols output; out of memory releases the outputs
  * made so far (made[0..nmade-1]) and raises the error. */
 mxArray *output_matrix(const char *prefix, size_t rows, size_t cols, mxArray **made, int nmade);

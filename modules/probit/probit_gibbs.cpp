@@ -31,14 +31,18 @@
 
 #include <math.h>
 #include <stddef.h>
+#include <string.h>
 
 #include "../common/progress.h"
 #include "matrix.h"
 #include "mex.h"
 #include "random.h"
+#include "coef_draw.h"
 
 static const char inversion_notice[] = "nuvor: Inversion error in beta conditional \n";
 static const char out_of_memory[] = "nuvor: out of memory.";
+
+#ifdef GIBBS_PLAIN_PATHS /* the plain form: the steps one by one */
 
 void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                   int ndraws, int nburn, double r_rate, double r_shape,
@@ -172,3 +176,254 @@ release:
     if (!held)
         mexErrMsgTxt(out_of_memory);
 }
+
+#else /* the fast form */
+
+/* The fast form of the same chain: the same steps and the same arithmetic
+ * with the storage taken once (one copy of X by columns, no per-draw
+ * allocation), the normal equations in one pass (normeq), the coefficient
+ * draw shared with the regression chain (coef_draw, with sigma2 = 1), the
+ * latent draws by truncn_fill, the chi-square runs by genchisq_fill and the
+ * per-observation work shared out among worker threads.  The tests hold it
+ * equal to the plain form bit for bit for every thread count. */
+
+/* rows a pass takes at a time */
+static const int kRows = 256;
+/* below this many observations a draw's passes are too short to share */
+static const int kThreadMin = 4096;
+
+static void release_fast(double **Xc, double **A, double **P, double *v, double *fit, double *z,
+                         double *lo, double *hi, float *chi, double *b, double *pm,
+                         double *beta, double *d, double *nwork, double *fwork,
+                         struct coef_work *cw, int k)
+{
+    mat_free(Xc, 0, k - 1, 0);
+    mat_free(A, 0, k - 1, 0);
+    mat_free(P, 0, k - 1, 0);
+    vec_free(v, 0);
+    vec_free(fit, 0);
+    vec_free(z, 0);
+    vec_free(lo, 0);
+    vec_free(hi, 0);
+    ivec_free((int *)chi, 0);
+    vec_free(b, 0);
+    vec_free(pm, 0);
+    vec_free(beta, 0);
+    vec_free(d, 0);
+    vec_free(nwork, 0);
+    vec_free(fwork, 0);
+    coef_work_give(cw);
+}
+
+struct probit_pass {
+    double *const *Xc;
+    const double *beta;
+    double *v, *fit, *z, *v_mean, *xb_mean, *z_mean;
+    const float *chi;
+    int n, k;
+    double r, m;
+    int means;
+};
+
+/* fit = Xc beta for the rows of this part */
+static void probit_fits(void *ctx, int part, int nparts)
+{
+    const struct probit_pass *ps = (const struct probit_pass *)ctx;
+    const int first = (int)((long long)part * ps->n / nparts);
+    const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    double fu[kRows];
+    for (int j0 = first; j0 < last; j0 += kRows) {
+        const int rows = last - j0 < kRows ? last - j0 : kRows;
+        for (int t = 0; t < rows; t++) fu[t] = 0.0;
+        /* each row's sum over the columns in ascending order */
+        for (int c = 0; c < ps->k; c++) {
+            const double *col = ps->Xc[c] + j0;
+            const double bc = ps->beta[c];
+            for (int t = 0; t < rows; t++) fu[t] = col[t] * bc + fu[t];
+        }
+        for (int t = 0; t < rows; t++) ps->fit[j0 + t] = fu[t];
+    }
+}
+
+/* the variance scalars and the three means for the rows of this part */
+static void probit_scalars(void *ctx, int part, int nparts)
+{
+    const struct probit_pass *ps = (const struct probit_pass *)ctx;
+    const int first = (int)((long long)part * ps->n / nparts);
+    const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    for (int j = first; j < last; j++) {
+        double e = ps->z[j] - ps->fit[j];
+        ps->v[j] = (e * e + ps->r) / (double)ps->chi[j];
+    }
+    if (ps->means)
+        for (int j = first; j < last; j++) {
+            ps->v_mean[j] = ps->v[j] / ps->m + ps->v_mean[j];
+            ps->xb_mean[j] = ps->fit[j] / ps->m + ps->xb_mean[j];
+            ps->z_mean[j] = ps->z[j] / ps->m + ps->z_mean[j];
+        }
+}
+
+/* The normal equations as the task beside the chi-square run. */
+struct normeq_task_args {
+    double *const *Xc;
+    const double *y, *v;
+    int n, k, divide;
+    double **A;
+    double *b, *work;
+};
+
+static void normeq_task(void *ctx)
+{
+    const struct normeq_task_args *t = (const struct normeq_task_args *)ctx;
+    normeq(t->Xc, t->y, t->v, t->n, t->k, t->divide, t->A, t->b, t->work, NULL);
+}
+
+/* Stops the workers however the call ends (a host error unwinds through
+ * here too); errors themselves are raised only after par_stop. */
+struct pool_guard {
+    par_pool *pool;
+    ~pool_guard() { par_stop(pool); }
+};
+
+void probit_gibbs(const double *y, const double *X, int n, int k, double r,
+                  int ndraws, int nburn, double r_rate, double r_shape,
+                  double *beta_draws, double *xb_mean, double *z_mean,
+                  double *r_draws, double *v_mean, const double *prior_prec,
+                  const double *prior_pm)
+{
+    const double m = (double)ndraws - (double)nburn;
+
+    /* Threads only where every worker is sure to do pure arithmetic: with
+     * degrees of freedom the chi-square generator accepts and, when r is
+     * drawn, prior parameters the gamma generator accepts.  Otherwise the
+     * chain runs on this thread and the generators raise their errors as
+     * the plain form does. */
+    int nthreads = n >= kThreadMin ? par_threads() : 1;
+    if (!((float)(r + 1.0) > 0.0f) ||
+        (r_rate != 0.0 && !((float)r_rate > 0.0f && (float)r_shape > 0.0f)))
+        nthreads = 1;
+
+    double **Xc = mat_alloc(0, k - 1, 0, n - 1); /* column c of X as row c */
+    double **A = mat_alloc(0, k - 1, 0, k - 1);
+    double **P = mat_alloc(0, k - 1, 0, k - 1);
+    double *v = vec_alloc(0, n - 1);
+    double *fit = vec_alloc(0, n - 1);
+    double *z = vec_alloc(0, n - 1);
+    double *lo = vec_alloc(0, n - 1);
+    double *hi = vec_alloc(0, n - 1);
+    float *chi = (float *)ivec_alloc(0, n - 1); /* n floats in int-sized slots */
+    double *b = vec_alloc(0, k - 1);
+    double *pm = vec_alloc(0, k - 1);
+    double *beta = vec_alloc(0, k - 1);
+    double *d = vec_alloc(0, k - 1);
+    double *zdev = vec_alloc(0, k - 1);
+    double *ubuf = vec_alloc(0, n - 1);
+    const int nework = normeq_worksize(k, nthreads);
+    double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
+    const long long fbytes = genchisq_fill_worksize(n, nthreads);
+    /* in doubles, rounded up; a size beyond int means no parallel fill */
+    const long long fwords = (fbytes + 7) / 8;
+    double *fwork = fwords > 0 && fwords < 2147483647LL ? vec_alloc(0, (int)fwords - 1) : NULL;
+    struct coef_work cw;
+    const int have_cw = coef_work_take(&cw, k);
+
+    const int held = Xc && A && P && v && fit && z && lo && hi && chi && b && pm && beta && d &&
+                     zdev && ubuf && nwork && have_cw && (fwords == 0 || fwork);
+    if (held) {
+        for (int c = 0; c < k; c++)
+            memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
+        for (int i = 0; i < k; i++)
+            for (int c = 0; c < k; c++)
+                P[i][c] = prior_prec[(size_t)i + (size_t)k * (size_t)c];
+        for (int i = 0; i < k; i++)
+            pm[i] = prior_pm[i];
+        /* the first coefficient draw regresses the observed values themselves */
+        for (int j = 0; j < n; j++) {
+            v[j] = 1.0;
+            z[j] = y[j];
+            if (y[j] == 0.0) {
+                lo[j] = -HUGE_VAL;
+                hi[j] = 0.0;
+            } else {
+                lo[j] = 0.0;
+                hi[j] = HUGE_VAL;
+            }
+        }
+
+        pool_guard guard = {par_start(nthreads)};
+        struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi, n, k, 0.0, m, 0};
+        /* the normal equations on this thread only (the workers draw) */
+        struct normeq_task_args ne = {Xc, z, v, n, k, 1, A, b, nwork};
+        int failed = 0;
+        /* progress lines, like the interrupt poll, on this thread only */
+        progress_start("nuvask", ndraws);
+        for (int i = 0; i < ndraws; i++) {
+            /* a draw takes no storage, so it polls for an interrupt itself
+             * (on this thread, with the workers idle) */
+            mat_poll();
+            /* The draw's variates do not depend on the data: its k normal
+             * deviates, the n uniforms of the latent draws and the n
+             * chi-squares of the variance scalars are drawn first, in
+             * that order (the order of the stream), and the workers draw
+             * the chi-squares while this thread forms the normal
+             * equations.  Where the chi-square generator would refuse its
+             * degrees of freedom, everything is drawn where the plain form
+             * draws it, so that the same report comes first. */
+            const int ahead = (float)(r + 1.0) > 0.0f;
+            if (ahead) {
+                for (int a = 0; a < k; a++)
+                    zdev[a] = (double)stdnormal();
+                truncn_uniforms(n, ubuf, guard.pool);
+                ne.v = v;
+                genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork, normeq_task, &ne);
+            } else {
+                normeq(Xc, z, v, n, k, 1, A, b, nwork, guard.pool);
+            }
+            if (!coef_draw(A, b, P, pm, 1.0, k, beta, d, &cw, inversion_notice,
+                           ahead ? zdev : NULL)) {
+                failed = 1;
+                break;
+            }
+
+            par_run(guard.pool, probit_fits, &ps);
+            if (ahead) {
+                truncn_given(n, fit, v, lo, hi, ubuf, z, guard.pool);
+            } else {
+                truncn_fill(n, fit, v, lo, hi, z, guard.pool);
+                genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
+            }
+            ps.r = r;
+            ps.means = i >= nburn;
+            par_run(guard.pool, probit_scalars, &ps);
+
+            if (r_rate != 0.0) {
+                /* prior parameters the gamma generator refuses end the call
+                 * with its report (with no workers: see nthreads) */
+                if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
+                    gengamma((float)r_rate, (float)r_shape);
+                r = rslice_rnd(r, n, v, r_shape, r_rate);
+            }
+
+            for (int c = 0; c < k; c++)
+                beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];
+            r_draws[i] = r;
+            progress_draw(i + 1);
+        }
+        par_stop(guard.pool);
+        guard.pool = NULL;
+        if (failed) {
+            vec_free(ubuf, 0);
+            vec_free(zdev, 0);
+            release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);
+            mexErrMsgTxt("cholesky error in normal_rnd \n");
+            return;
+        }
+    }
+    vec_free(ubuf, 0);
+    vec_free(zdev, 0);
+    release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);
+    if (!held)
+        mexErrMsgTxt(out_of_memory);
+}
+
+#endif

@@ -17,14 +17,18 @@
 
 #include <math.h>
 #include <stddef.h>
+#include <string.h>
 
 #include "../common/progress.h"
 #include "matrix.h"
 #include "mex.h"
 #include "random.h"
+#include "coef_draw.h"
 
 static const char inversion_notice[] = "temmar: Inversion error in beta conditional \n";
 static const char out_of_memory[] = "tembol: out of memory.";
+
+#ifdef GIBBS_PLAIN_PATHS /* the plain form: the steps one by one */
 
 void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                    int ndraws, int nburn, double sig_df, double sig_ss,
@@ -152,3 +156,252 @@ release:
     if (!held)
         mexErrMsgTxt(out_of_memory);
 }
+
+#else /* the fast form */
+
+/* The fast form of the same chain: the same steps and the same arithmetic
+ * with the storage taken once (one copy of X by columns, no per-draw
+ * allocation), the normal equations in one pass (normeq), the coefficient
+ * draw shared with the probit chain (coef_draw), the per-observation work
+ * in fused passes shared out among worker threads, and the chi-square runs
+ * drawn by genchisq_fill.  What depends on the order of a sum over
+ * observations (sse) is summed on the calling thread, in order.  The tests
+ * hold it equal to the plain form bit for bit for every thread count. */
+
+/* rows a pass takes at a time */
+static const int kRows = 256;
+/* below this many observations a draw's passes are too short to share */
+static const int kThreadMin = 4096;
+
+static void release_fast(double **Xc, double **A, double **P, double *v, double *fit, double *esq,
+                         float *chi, double *b, double *pm, double *beta, double *d,
+                         double *nwork, double *fwork, struct coef_work *cw, int n, int k)
+{
+    (void)n;
+    mat_free(Xc, 0, k - 1, 0);
+    mat_free(A, 0, k - 1, 0);
+    mat_free(P, 0, k - 1, 0);
+    vec_free(v, 0);
+    vec_free(fit, 0);
+    vec_free(esq, 0);
+    ivec_free((int *)chi, 0);
+    vec_free(b, 0);
+    vec_free(pm, 0);
+    vec_free(beta, 0);
+    vec_free(d, 0);
+    vec_free(nwork, 0);
+    vec_free(fwork, 0);
+    coef_work_give(cw);
+}
+
+struct regress_pass {
+    double *const *Xc;
+    const double *y, *beta;
+    double *v, *fit, *esq, *v_mean;
+    const float *chi;
+    int n, k;
+    double sigma2, r, m;
+    int means;
+};
+
+/* fit = Xc beta and esq = (ys - Xs beta)^2 for the rows of this part */
+static void regress_fits(void *ctx, int part, int nparts)
+{
+    const struct regress_pass *ps = (const struct regress_pass *)ctx;
+    const int first = (int)((long long)part * ps->n / nparts);
+    const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    double w[kRows], fs[kRows], fu[kRows];
+    for (int j0 = first; j0 < last; j0 += kRows) {
+        const int rows = last - j0 < kRows ? last - j0 : kRows;
+        for (int t = 0; t < rows; t++) {
+            w[t] = 1.0 / sqrt(ps->v[j0 + t]);
+            fs[t] = 0.0;
+            fu[t] = 0.0;
+        }
+        /* each row's sums over the columns in ascending order */
+        for (int c = 0; c < ps->k; c++) {
+            const double *col = ps->Xc[c] + j0;
+            const double bc = ps->beta[c];
+            for (int t = 0; t < rows; t++) {
+                fs[t] = (w[t] * col[t]) * bc + fs[t];
+                fu[t] = col[t] * bc + fu[t];
+            }
+        }
+        for (int t = 0; t < rows; t++) {
+            double e = w[t] * ps->y[j0 + t] - fs[t];
+            ps->esq[j0 + t] = e * e;
+            ps->fit[j0 + t] = fu[t];
+        }
+    }
+}
+
+/* the variance scalars and their mean for the rows of this part */
+static void regress_scalars(void *ctx, int part, int nparts)
+{
+    const struct regress_pass *ps = (const struct regress_pass *)ctx;
+    const int first = (int)((long long)part * ps->n / nparts);
+    const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    for (int j = first; j < last; j++) {
+        double e = ps->y[j] - ps->fit[j];
+        ps->v[j] = (e * e / ps->sigma2 + ps->r) / (double)ps->chi[j];
+    }
+    if (ps->means)
+        for (int j = first; j < last; j++) ps->v_mean[j] = ps->v[j] / ps->m + ps->v_mean[j];
+}
+
+/* The normal equations as the task beside the chi-square run. */
+struct normeq_task_args {
+    double *const *Xc;
+    const double *y, *v;
+    int n, k, divide;
+    double **A;
+    double *b, *work;
+};
+
+static void normeq_task(void *ctx)
+{
+    const struct normeq_task_args *t = (const struct normeq_task_args *)ctx;
+    normeq(t->Xc, t->y, t->v, t->n, t->k, t->divide, t->A, t->b, t->work, NULL);
+}
+
+/* Stops the workers however the call ends (a host error unwinds through
+ * here too); errors themselves are raised only after par_stop. */
+struct pool_guard {
+    par_pool *pool;
+    ~pool_guard() { par_stop(pool); }
+};
+
+void regress_gibbs(const double *y, const double *X, int n, int k, double r,
+                   int ndraws, int nburn, double sig_df, double sig_ss,
+                   double r_rate, double r_shape, double *beta_draws,
+                   double *sigma2_draws, double *r_draws, double *v_mean,
+                   const double *prior_prec, const double *prior_pm)
+{
+    double sigma2 = 1.0;
+    const double dfs = (double)n + sig_df;
+    const double m = (double)ndraws - (double)nburn;
+
+    /* Threads only where every worker is sure to do pure arithmetic: with
+     * degrees of freedom the chi-square generator accepts and, when r is
+     * drawn, prior parameters the gamma generator accepts.  Otherwise the
+     * chain runs on this thread and the generators raise their errors as
+     * the plain form does. */
+    int nthreads = n >= kThreadMin ? par_threads() : 1;
+    if (!((float)dfs > 0.0f) || !((float)(r + 1.0) > 0.0f) ||
+        (r_rate != 0.0 && !((float)r_rate > 0.0f && (float)r_shape > 0.0f)))
+        nthreads = 1;
+
+    double **Xc = mat_alloc(0, k - 1, 0, n - 1); /* column c of X as row c */
+    double **A = mat_alloc(0, k - 1, 0, k - 1);
+    double **P = mat_alloc(0, k - 1, 0, k - 1);
+    double *v = vec_alloc(0, n - 1);
+    double *fit = vec_alloc(0, n - 1);
+    double *esq = vec_alloc(0, n - 1);
+    float *chi = (float *)ivec_alloc(0, n - 1); /* n floats */
+    double *b = vec_alloc(0, k - 1);
+    double *pm = vec_alloc(0, k - 1);
+    double *beta = vec_alloc(0, k - 1);
+    double *d = vec_alloc(0, k - 1);
+    double *zdev = vec_alloc(0, k - 1);
+    const int nework = normeq_worksize(k, nthreads);
+    double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
+    const long long fbytes = genchisq_fill_worksize(n, nthreads);
+    /* in doubles, rounded up; a size beyond int means no parallel fill */
+    const long long fwords = (fbytes + 7) / 8;
+    double *fwork = fwords > 0 && fwords < 2147483647LL ? vec_alloc(0, (int)fwords - 1) : NULL;
+    struct coef_work cw;
+    const int have_cw = coef_work_take(&cw, k);
+
+    const int held = Xc && A && P && v && fit && esq && chi && b && pm && beta && d && zdev &&
+                     nwork && have_cw && (fwords == 0 || fwork);
+    if (held) {
+        for (int c = 0; c < k; c++)
+            memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
+        for (int i = 0; i < k; i++)
+            for (int c = 0; c < k; c++)
+                P[i][c] = prior_prec[(size_t)i + (size_t)k * (size_t)c];
+        for (int i = 0; i < k; i++)
+            pm[i] = prior_pm[i];
+        for (int j = 0; j < n; j++)
+            v[j] = 1.0;
+
+        pool_guard guard = {par_start(nthreads)};
+        struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, chi, n, k, 0.0, 0.0, m, 0};
+        /* the normal equations on this thread only (the workers draw) */
+        struct normeq_task_args ne = {Xc, y, v, n, k, 0, A, b, nwork};
+        int failed = 0;
+        /* progress lines, like the interrupt poll, on this thread only */
+        progress_start("tembrik", ndraws);
+        for (int i = 0; i < ndraws && !failed; i++) {
+            /* a draw takes no storage, so it polls for an interrupt itself
+             * (on this thread, with the workers idle) */
+            mat_poll();
+            /* The draw's variates do not depend on the data: its k normal
+             * deviates, the chi-square of sigma2 and the n chi-squares of
+             * the variance scalars are drawn first, in that order (the
+             * order of the stream), and the workers draw the n while this
+             * thread forms the normal equations.  Where a generator would
+             * refuse its degrees of freedom, everything is drawn where the
+             * plain form draws it, so that the same report comes first. */
+            const int ahead = (float)dfs > 0.0f && (float)(r + 1.0) > 0.0f;
+            double chi0 = 0.0;
+            if (ahead) {
+                for (int a = 0; a < k; a++)
+                    zdev[a] = (double)stdnormal();
+                chi0 = (double)genchisq((float)dfs);
+                ne.v = v;
+                genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork, normeq_task, &ne);
+            } else {
+                normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
+            }
+            if (!coef_draw(A, b, P, pm, sigma2, k, beta, d, &cw, inversion_notice,
+                           ahead ? zdev : NULL)) {
+                failed = 1;
+                break;
+            }
+
+            par_run(guard.pool, regress_fits, &ps);
+            double sse = 0.0;
+            for (int j = 0; j < n; j++)
+                sse = esq[j] + sse;
+            if (!ahead)
+                chi0 = (double)genchisq((float)dfs);
+            sigma2 = (sig_ss + sse) / chi0;
+            if (!ahead)
+                genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
+
+            ps.sigma2 = sigma2;
+            ps.r = r;
+            ps.means = i >= nburn;
+            par_run(guard.pool, regress_scalars, &ps);
+
+            if (r_rate != 0.0) {
+                /* prior parameters the gamma generator refuses end the call
+                 * with its report (with no workers: see nthreads) */
+                if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
+                    gengamma((float)r_rate, (float)r_shape);
+                r = rslice_rnd(r, n, v, r_shape, r_rate);
+            }
+
+            sigma2_draws[i] = sigma2;
+            for (int c = 0; c < k; c++)
+                beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];
+            r_draws[i] = r;
+            progress_draw(i + 1);
+        }
+        par_stop(guard.pool);
+        guard.pool = NULL;
+        if (failed) {
+            vec_free(zdev, 0);
+            release_fast(Xc, A, P, v, fit, esq, chi, b, pm, beta, d, nwork, fwork, &cw, n, k);
+            mexErrMsgTxt("cholesky error in normal_rnd \n");
+            return;
+        }
+    }
+    vec_free(zdev, 0);
+    release_fast(Xc, A, P, v, fit, esq, chi, b, pm, beta, d, nwork, fwork, &cw, n, k);
+    if (!held)
+        mexErrMsgTxt(out_of_memory);
+}
+
+#endif

@@ -78,6 +78,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
                   mxGetPr(plhs[2]), mxGetPr(prhs[9]), mxGetPr(prhs[10]));
 
     need_finite_outputs(prefix, plhs, 4);
+    need_positive_sigma2(prefix, plhs[1]);
     mat_set_allocator(NULL, NULL);
     mat_set_poll(NULL);
 }

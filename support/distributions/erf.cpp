@@ -97,10 +97,11 @@ double erfinv(double y)
         return y > 0.0 ? HUGE_VAL : (y < 0.0 ? -HUGE_VAL : y);
     }
 
-    /* both corrections use the slope at the starting value */
+    /* both corrections use the slope at the starting value, formed once */
     q = x * x;
-    x = x - (errf(&x) - y) / ((2.0 / sqrt(pi)) * exp(-q));
-    x = x - (errf(&x) - y) / ((2.0 / sqrt(pi)) * exp(-q));
+    const double slope = (2.0 / sqrt(pi)) * exp(-q);
+    x = x - (errf(&x) - y) / slope;
+    x = x - (errf(&x) - y) / slope;
     return x;
 }
 

@@ -24,11 +24,9 @@ void mat_error(const char *msg)
     (void)msg;
 }
 
-int ludcmp(double **a, int n, int *indx, double *d)
+/* ludcmp with its scale record vv (n doubles) supplied by the caller */
+static int ludcmp_with(double **a, int n, int *indx, double *d, double *vv)
 {
-    double *vv = vec_alloc(0, n - 1);
-    if (vv == NULL)
-        return 0;
     *d = 1.0;
 
     for (int i = 0; i < n; i++) {
@@ -39,7 +37,6 @@ int ludcmp(double **a, int n, int *indx, double *d)
                 big = temp;
         }
         if (big == 0.0) {
-            vec_free(vv, 0);
             mat_error("ludcmp Singular Matrix");
             return 0;
         }
@@ -90,9 +87,17 @@ int ludcmp(double **a, int n, int *indx, double *d)
                 a[i][j] = f * a[i][j];
         }
     }
-
-    vec_free(vv, 0);
     return 1;
+}
+
+int ludcmp(double **a, int n, int *indx, double *d)
+{
+    double *vv = vec_alloc(0, n - 1);
+    if (vv == NULL)
+        return 0;
+    int result = ludcmp_with(a, n, indx, d, vv);
+    vec_free(vv, 0);
+    return result;
 }
 
 void lusubst(double **a, int n, const int *indx, double *b)
@@ -119,6 +124,28 @@ void lusubst(double **a, int n, const int *indx, double *b)
             sum = sum - a[i][t] * b[t];
         b[i] = sum / a[i][i];
     }
+}
+
+/* matinv with its scratch storage supplied: y n-by-n, col and vv n
+ * doubles, indx n ints.  The same arithmetic as matinv. */
+int matinv_with(double **a, int n, double **y, double *col, int *indx, double *vv)
+{
+    double d;
+    if (!ludcmp_with(a, n, indx, &d, vv))
+        return 0;
+    for (int j = 0; j < n; j++) {
+        mat_poll();
+        for (int i = 0; i < n; i++)
+            col[i] = 0.0;
+        col[j] = 1.0;
+        lusubst(a, n, indx, col);
+        for (int i = 0; i < n; i++)
+            y[i][j] = col[i];
+    }
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++)
+            a[i][j] = y[i][j];
+    return 1;
 }
 
 /* Without scratch storage the result is 0 and a is left as it was. */

@@ -43,10 +43,40 @@ void mattrans(double **A, int r, int c, double **B);
 void mattvec(const double *x, double **A, int r, int c, double *y);
 double dotrange(const double *first, const double *last, const double *p);
 
+/* threads.cpp: worker threads for work that does not depend on the
+ * random stream.  par_start starts nthreads - 1 workers (NULL, and no
+ * threads, for nthreads <= 1 or when none can be had); par_run runs
+ * fn(ctx, part, nparts) for part = 0..nparts-1, part 0 on the calling
+ * thread, and returns when all are done; par_stop joins the workers.
+ * Workers must not call the host.  par_threads is the count to use: the
+ * environment variable GIBBS_THREADS (1 to 64), else the machine's hardware
+ * threads, at most 8. */
+struct par_pool;
+int par_threads(void);
+struct par_pool *par_start(int nthreads);
+void par_run(struct par_pool *pool, void (*fn)(void *ctx, int part, int nparts), void *ctx);
+int par_count(const struct par_pool *pool);
+void par_stop(struct par_pool *pool);
+
+/* normeq.cpp: the weighted normal equations A = Xs'Xs, b = Xs'ys of an
+ * n-by-k X given by its columns (Xcol[c][j] = element (j, c)) and y, row j scaled by 1 / sqrt(v[j])
+ * (multiplied by the reciprocal when divide is 0, divided by the root
+ * otherwise); A is a k-by-k range matrix, b has k elements.  The sums are
+ * those of scaling into a range matrix, mattrans, matprod and matvec, bit
+ * for bit, for every thread count.  work holds normeq_worksize(k, nthreads)
+ * doubles (-1: too many), nthreads being the pool's count (par_count);
+ * the pool's workers share the arithmetic (NULL: the calling thread). */
+int normeq_worksize(int k, int nthreads);
+void normeq(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
+            double **A, double *b, double *work, struct par_pool *pool);
+
 /* lu.cpp: LU with scaled partial pivoting */
 int ludcmp(double **a, int n, int *indx, double *d);
 void lusubst(double **a, int n, const int *indx, double *b);
 int matinv(double **a, int n);
+/* matinv with its scratch supplied (y n-by-n, col and vv n doubles, indx n
+ * ints): no storage taken, the same arithmetic */
+int matinv_with(double **a, int n, double **y, double *col, int *indx, double *vv);
 double matdet(double **a, int n);
 int linsolve(double **a, double *b, int n);
 void mat_error(const char *msg);

@@ -15,25 +15,24 @@
  */
 #include "random.h"
 #include "generator_state.h"
+#include "rawstep.h"
 
 #include "mex.h"
+
+struct rng_hot_state rng_hot = {{0}, {0}, {0}, 1, 0, 0, 0, 0, 0, 0};
 
 namespace {
 
 const int numg = 32;
 
-/* Not meaningful before the first initconst. */
-int m1, m2, a1, a2, a1w, a2w, a1vw, a2vw;
+/* Not meaningful before the first initconst (m1, m2, a1 and a2 live with
+ * the state every draw reads, in rng_hot). */
+int a1w, a2w, a1vw, a2vw;
 
-/* Generator table, addressed 1..numg (slot 0 unused). */
+/* Generator table, addressed 1..numg (slot 0 unused); the current seeds
+ * and the antithetic flags are in rng_hot. */
 int init_seed1[numg + 1], init_seed2[numg + 1];
 int block_seed1[numg + 1], block_seed2[numg + 1];
-int cur_seed1[numg + 1], cur_seed2[numg + 1];
-int antithetic[numg + 1];
-
-int current_generator = 1;
-int initialised = 0;
-int seeds_set = 0;
 
 int is_initialised(void)
 {
@@ -51,7 +50,9 @@ int current(void)
 
 } // namespace
 
-int ignraw(void)
+/* The plain form of the raw step: the flags and the current generator read
+ * through their routines, one step at a time. */
+[[maybe_unused]] static int ignraw_plain(void)
 {
     int value, g, s1, s2, k, z;
 
@@ -61,76 +62,99 @@ int ignraw(void)
     if (value == 0) setallsd(1234567890, 123456789);
 
     g = current();
-    s1 = cur_seed1[g];
-    s2 = cur_seed2[g];
+    s1 = rng_hot.cur_seed1[g];
+    s2 = rng_hot.cur_seed2[g];
 
     k = s1 / 53668;
-    s1 = a1 * (s1 - k * 53668) - k * 12211;
-    if (s1 < 0) s1 += m1;
+    s1 = rng_hot.a1 * (s1 - k * 53668) - k * 12211;
+    if (s1 < 0) s1 += rng_hot.m1;
 
     k = s2 / 52774;
-    s2 = a2 * (s2 - k * 52774) - k * 3791;
-    if (s2 < 0) s2 += m2;
+    s2 = rng_hot.a2 * (s2 - k * 52774) - k * 3791;
+    if (s2 < 0) s2 += rng_hot.m2;
 
-    cur_seed1[g] = s1;
-    cur_seed2[g] = s2;
+    rng_hot.cur_seed1[g] = s1;
+    rng_hot.cur_seed2[g] = s2;
 
     z = s1 - s2;
-    if (z < 1) z += m1 - 1;
-    if (antithetic[g] != 0) z = m1 - z;
+    if (z < 1) z += rng_hot.m1 - 1;
+    if (rng_hot.antithetic[g] != 0) z = rng_hot.m1 - z;
     return z;
+}
+
+void rng_first_draw(void)
+{
+    int value;
+
+    initflag(0, &value);
+    if (value == 0) initconst();
+    seedflag(0, &value);
+    if (value == 0) setallsd(1234567890, 123456789);
+}
+
+int ignraw(void)
+{
+#ifdef GIBBS_PLAIN_PATHS
+    return ignraw_plain();
+#else
+    return rng_raw();
+#endif
 }
 
 float unif01(void)
 {
     /* The product is formed in double and only then rounded to single
      * precision; raw values from 2147483500 up round to exactly 1.0f. */
+#ifdef GIBBS_PLAIN_PATHS
     return (float)(ignraw() * 4.656613057e-10);
+#else
+    return rng_unif01();
+#endif
 }
 
 void initconst(void)
 {
     int one = 1;
 
-    m1 = 2147483563;
-    m2 = 2147483399;
-    a1 = 40014;
-    a2 = 40692;
+    rng_hot.m1 = 2147483563;
+    rng_hot.m2 = 2147483399;
+    rng_hot.a1 = 40014;
+    rng_hot.a2 = 40692;
     a1w = 1033780774;
     a2w = 1494757890;
     a1vw = 2082007225;
     a2vw = 784306273;
-    for (int g = 1; g <= numg; g++) antithetic[g] = 0;
+    for (int g = 1; g <= numg; g++) rng_hot.antithetic[g] = 0;
     initflag(1, &one);
 }
 
 void curgen(int set, int *number)
 {
     if (set == 0) {
-        *number = current_generator;
+        *number = rng_hot.current;
         return;
     }
     if (*number < 1 || *number > numg) {
         mexErrMsgTxt("CURGEN: generator number out of range 1..32");
         return;
     }
-    current_generator = *number;
+    rng_hot.current = *number;
 }
 
 void initflag(int set, int *value)
 {
     if (set != 0)
-        initialised = *value;
+        rng_hot.initialised = *value;
     else
-        *value = initialised;
+        *value = rng_hot.initialised;
 }
 
 void seedflag(int set, int *value)
 {
     if (set != 0)
-        seeds_set = 1;
+        rng_hot.seeds_set = 1;
     else
-        *value = seeds_set;
+        *value = rng_hot.seeds_set;
 }
 
 void initgn(int isdtyp)
@@ -148,14 +172,14 @@ void initgn(int isdtyp)
     } else if (isdtyp == 0) {
         /* the block start stays */
     } else if (isdtyp == 1) {
-        block_seed1[g] = multmod(a1w, block_seed1[g], m1);
-        block_seed2[g] = multmod(a2w, block_seed2[g], m2);
+        block_seed1[g] = multmod(a1w, block_seed1[g], rng_hot.m1);
+        block_seed2[g] = multmod(a2w, block_seed2[g], rng_hot.m2);
     } else {
         mexErrMsgTxt("isdtyp not in range in INITGN");
         return;
     }
-    cur_seed1[g] = block_seed1[g];
-    cur_seed2[g] = block_seed2[g];
+    rng_hot.cur_seed1[g] = block_seed1[g];
+    rng_hot.cur_seed2[g] = block_seed2[g];
 }
 
 void setsd(int seed1, int seed2)
@@ -181,8 +205,8 @@ void getsd(int *seed1, int *seed2)
         return;
     }
     g = current();
-    *seed1 = cur_seed1[g];
-    *seed2 = cur_seed2[g];
+    *seed1 = rng_hot.cur_seed1[g];
+    *seed2 = rng_hot.cur_seed2[g];
 }
 
 void setant(int flag)
@@ -191,7 +215,7 @@ void setant(int flag)
         mexErrMsgTxt("SETANT called before random number generator  initialized -- abort!");
         return;
     }
-    antithetic[current()] = flag;
+    rng_hot.antithetic[current()] = flag;
 }
 
 void advstate(int k)
@@ -202,14 +226,14 @@ void advstate(int k)
         mexErrMsgTxt("ADVSTATE called before random number generator  initialized -- abort!");
         return;
     }
-    b1 = a1;
-    b2 = a2;
+    b1 = rng_hot.a1;
+    b2 = rng_hot.a2;
     for (int i = 1; i <= k; i++) {
-        b1 = multmod(b1, b1, m1);
-        b2 = multmod(b2, b2, m2);
+        b1 = multmod(b1, b1, rng_hot.m1);
+        b2 = multmod(b2, b2, rng_hot.m2);
     }
     g = current();
-    setsd(multmod(b1, cur_seed1[g], m1), multmod(b2, cur_seed2[g], m2));
+    setsd(multmod(b1, rng_hot.cur_seed1[g], rng_hot.m1), multmod(b2, rng_hot.cur_seed2[g], rng_hot.m2));
 }
 
 /* p + (x * s) mod m for 0 <= p < m and 0 < x < m, by Schrage's
@@ -282,8 +306,8 @@ void rng_stop(const char *message)
 
 void rngconst(int *m1_out, int *m2_out, int *a1vw_out, int *a2vw_out)
 {
-    *m1_out = m1;
-    *m2_out = m2;
+    *m1_out = rng_hot.m1;
+    *m2_out = rng_hot.m2;
     *a1vw_out = a1vw;
     *a2vw_out = a2vw;
 }
@@ -297,3 +321,25 @@ void getinitsd(int g, int *seed1, int *seed2)
 void putinitsd1(int g, int seed1) { init_seed1[g] = seed1; }
 
 void putinitsd2(int g, int seed2) { init_seed2[g] = seed2; }
+
+/* base^e mod m in 64-bit arithmetic: every product of two residues below
+ * 2^31 fits. */
+static long long powmod(long long base, long long e, long long m)
+{
+    long long result = 1;
+    base %= m;
+    while (e > 0) {
+        if (e & 1) result = result * base % m;
+        base = base * base % m;
+        e >>= 1;
+    }
+    return result;
+}
+
+void rng_stream_jump(struct rng_stream *st, long long count)
+{
+    if (count <= 0) return;
+    st->s1 = (int)((long long)st->s1 * powmod(st->a1, count, st->m1) % st->m1);
+    st->s2 = (int)((long long)st->s2 * powmod(st->a2, count, st->m2) % st->m2);
+    st->used += count;
+}

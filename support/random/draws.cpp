@@ -32,6 +32,7 @@
 #include "matrix.h"
 #include "mex.h"
 #include "random.h"
+#include "rawstep.h"
 
 /* Below this much probability in the interval the rounding of Phi(a),
  * Phi(b) and c (a few units of 2^-53) would visibly distort the draw, so
@@ -198,7 +199,7 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
         }
         /* the uniform before its rounding to single precision: strictly
          * inside (0, 1), where the float value can be exactly 1.0 */
-        for (i = 0; i < n; i++) u[i] = (double)ignraw() * 4.656613057e-10;
+        for (i = 0; i < n; i++) u[i] = (double)RNG_RAW() * 4.656613057e-10;
         for (i = 0; i < n; i++)
             out[i] = truncn_one(mu[i], sd[i], lower[i], upper[i], alpha[i], beta[i], Fa[i],
                                 Fb[i], u[i]);
@@ -222,9 +223,129 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
     }
 }
 
+/* truncn_rnd without scratch storage, its element-wise work shared among
+ * worker threads: the n raw values are drawn first, in order, on the
+ * calling thread (into out), then each element is transformed where it
+ * lies, by the same expressions as truncn_rnd's.  The plain form is
+ * truncn_rnd itself. */
+struct truncn_job {
+    int n;
+    const double *mu, *var, *lower, *upper, *u;
+    double *out;
+};
+
+/* the transform of elements first..last-1 of this part, with given u */
+static void truncn_part(void *ctx, int part, int nparts)
+{
+    const struct truncn_job *job = (const struct truncn_job *)ctx;
+    const int first = (int)((long long)part * job->n / nparts);
+    const int last = (int)((long long)(part + 1) * job->n / nparts);
+    for (int i = first; i < last; i++) {
+        const double sd = sqrt(job->var[i]);
+        const double alpha = (job->lower[i] - job->mu[i]) / sd;
+        const double beta = (job->upper[i] - job->mu[i]) / sd;
+        double ta = alpha / sqrt(2.0);
+        double tb = beta / sqrt(2.0);
+        const double Fa = (errf(&ta) + 1.0) * 0.5;
+        const double Fb = (errf(&tb) + 1.0) * 0.5;
+        job->out[i] = truncn_one(job->mu[i], sd, job->lower[i], job->upper[i], alpha, beta, Fa, Fb,
+                                 job->u[i]);
+    }
+}
+
+#ifndef GIBBS_PLAIN_PATHS
+struct uniform_job {
+    int n;
+    double *u;
+    struct rng_stream origin; /* the stream at element 0 */
+};
+
+/* u[first..last-1] from a jump of the stream to element first */
+static void uniform_part(void *ctx, int part, int nparts)
+{
+    const struct uniform_job *job = (const struct uniform_job *)ctx;
+    const int first = (int)((long long)part * job->n / nparts);
+    const int last = (int)((long long)(part + 1) * job->n / nparts);
+    struct rng_stream st = job->origin;
+    rng_stream_jump(&st, first);
+    for (int i = first; i < last; i++) job->u[i] = (double)rng_stream_raw(&st) * 4.656613057e-10;
+}
+#endif
+
+void truncn_uniforms(int n, double *u, struct par_pool *pool)
+{
+#ifdef GIBBS_PLAIN_PATHS
+    (void)pool;
+    for (int i = 0; i < n; i++) u[i] = (double)ignraw() * 4.656613057e-10;
+#else
+    if (n < 1) return;
+    struct uniform_job job;
+    job.n = n;
+    job.u = u;
+    rng_stream_open(&job.origin);
+    struct rng_stream st = job.origin;
+    if (par_count(pool) > 1) {
+        /* each worker draws its own run from a jump of the stream */
+        par_run(pool, uniform_part, &job);
+        rng_stream_jump(&st, n);
+    } else {
+        for (int i = 0; i < n; i++) u[i] = (double)rng_stream_raw(&st) * 4.656613057e-10;
+    }
+    rng_stream_close(&st);
+#endif
+}
+
+void truncn_given(int n, const double *mu, const double *var, const double *lower,
+                  const double *upper, const double *u, double *out, struct par_pool *pool)
+{
+    if (n < 1) return;
+    struct truncn_job job = {n, mu, var, lower, upper, u, out};
+    par_run(pool, truncn_part, &job);
+}
+
+void truncn_fill(int n, const double *mu, const double *var, const double *lower,
+                 const double *upper, double *out, struct par_pool *pool)
+{
+#ifdef GIBBS_PLAIN_PATHS
+    (void)pool;
+    truncn_rnd(n, mu, var, lower, upper, out);
+#else
+    /* the uniforms in out, then each element transformed where it lies */
+    truncn_uniforms(n, out, pool);
+    truncn_given(n, mu, var, lower, upper, out, out, pool);
+#endif
+}
+
 void stdn_vec(int n, double *out)
 {
     for (int i = 0; i < n; i++) out[i] = (double)stdnormal();
+}
+
+int normal_rnd_with(double **a, int n, double *out, double *z, double *p)
+{
+    if (n < 1) return 1;
+    if (cholfact(a, n, p) != 1) return 0;
+    int i, j;
+    for (i = 0; i < n; i++) {
+        for (j = i; j < n; j++) a[i][j] = 0.0;
+        a[i][i] = p[i];
+    }
+    for (i = 0; i < n; i++) z[i] = (double)stdnormal();
+    matvec(a, n, n, z, out);
+    return 1;
+}
+
+int normal_rnd_given(double **a, int n, double *out, const double *z, double *p)
+{
+    if (n < 1) return 1;
+    if (cholfact(a, n, p) != 1) return 0;
+    int i, j;
+    for (i = 0; i < n; i++) {
+        for (j = i; j < n; j++) a[i][j] = 0.0;
+        a[i][i] = p[i];
+    }
+    matvec(a, n, n, z, out);
+    return 1;
 }
 
 void normal_rnd(double **a, int n, double *out)

@@ -69,11 +69,41 @@ void genmvn(const float *mvnpar, float *x, float *work);
 void cholupper(float *a, int lda, int n, int *info);
 float dotf(int n, const float *x, int incx, const float *y, int incy);
 
+/* fill.cpp: out[0..n-1] = n consecutive genchisq(df) values, bit for bit,
+ * the generator left where those calls leave it.  With a pool of worker
+ * threads (matrix.h) and work of genchisq_fill_worksize(n, par_count(pool))
+ * bytes, long runs are drawn in parallel; NULL for either: serially. */
+struct par_pool;
+long long genchisq_fill_worksize(int n, int nthreads);
+void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *work);
+/* genchisq_fill with task(ctx) run on the calling thread while the workers
+ * draw; task must neither draw from the generator nor call the host (the
+ * plain form runs task first, then the run) */
+void genchisq_fill_beside(float df, int n, float *out, struct par_pool *pool, void *work,
+                          void (*task)(void *), void *ctx);
+
 /* draws.cpp: the samplers' draws, in double precision */
 void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
                 const double *upper, double *out);
+/* truncn_rnd's draws without scratch storage, the element-wise work shared
+ * by a pool of worker threads (NULL: the calling thread) */
+void truncn_fill(int n, const double *mu, const double *var, const double *lower,
+                 const double *upper, double *out, struct par_pool *pool);
+/* truncn_fill in two steps: the n uniforms it takes (u[i] from raw value
+ * i, in double precision, the generator moved on by n), and the draws
+ * from them (u may be out) */
+void truncn_uniforms(int n, double *u, struct par_pool *pool);
+void truncn_given(int n, const double *mu, const double *var, const double *lower,
+                  const double *upper, const double *u, double *out, struct par_pool *pool);
 void stdn_vec(int n, double *out);
 void normal_rnd(double **a, int n, double *out);
+/* normal_rnd with its scratch supplied (z and p, n doubles each); returns 0,
+ * drawing nothing and raising no error, where normal_rnd raises its
+ * Cholesky error, and 1 otherwise */
+int normal_rnd_with(double **a, int n, double *out, double *z, double *p);
+/* normal_rnd_with with the n standard normal deviates z drawn beforehand
+ * (the same values, z[i] = stdnormal() widened, drawn in order) */
+int normal_rnd_given(double **a, int n, double *out, const double *z, double *p);
 
 /* slice.cpp: the degrees of freedom r of the normal scale mixture from
  * its full conditional given v_1 .. v_n and the gamma(r_shape, r_rate)

@@ -15,16 +15,28 @@
 #include <math.h>
 
 #include "random.h"
+#include "rawstep.h"
 
 /* Q(k) = sum_{j=1..k} (ln 2)^j / j!, k = 1..8 */
 static const float q[8] = {0.6931472f, 0.9333737f, 0.9888778f, 0.9984959f,
                            0.9998293f, 0.9999833f,
                            0.9999986f, 0.9999999f};
 
-float stdexpo(void)
+/* The algorithms are written over a stream (rawstep.h): the public
+ * generators open the current generator's stream, draw and close it, so
+ * that the seeds stay in registers through a whole variate; runs of
+ * variates drawn in parallel give each thread a stream of its own.  The
+ * plain form (GIBBS_PLAIN_PATHS) takes every uniform from unif01. */
+#ifdef GIBBS_PLAIN_PATHS
+#define UNIF(st) ((void)(st), unif01())
+#else
+#define UNIF(st) rng_stream_unif01(st)
+#endif
+
+static inline __attribute__((always_inline)) float expo_body(struct rng_stream *st)
 {
     float a = 0.0f;
-    float u = unif01();
+    float u = UNIF(st);
     float ustar, umin;
     int i;
 
@@ -43,10 +55,10 @@ float stdexpo(void)
      * u = 1 (from a first uniform of exactly 1.0) exceeds every Q(i); the
      * search then stops at the last entry. */
     i = 1;
-    ustar = unif01();
+    ustar = UNIF(st);
     umin = ustar;
     do {
-        ustar = unif01();
+        ustar = UNIF(st);
         if (ustar < umin)
             umin = ustar;
         i = i + 1;
@@ -95,25 +107,28 @@ static const float fh[31] = {
 #define T(i) ft[(i) - 1]
 #define H(i) fh[(i) - 1]
 
-float stdnormal(void)
+static inline __attribute__((always_inline)) float normal_body(struct rng_stream *st)
 {
     float u, s, ustar, base, w, tt, y;
     int i;
 
-    u = unif01();
-    s = 0.0f;
-    if (u > 0.5f)
-        s = 1.0f;
-    /* Both steps are exact: 2u - s in [0, 1], then scaled by 32. */
-    u = (float)((double)u - (double)s + (double)u);
-    u = (float)((double)u * 32.0);
+    u = UNIF(st);
+    /* formed without a branch: it is a coin toss */
+    s = (float)(u > 0.5f);
+    /* Both steps are exact: 2u - s in [0, 1], then scaled by 32.  Being
+     * exact, they are taken in single precision: the values are those of
+     * the double forms, without the conversions (u - 1 is exact by
+     * Sterbenz's lemma for u in (1/2, 1], and 2u - 1 is a multiple of
+     * 2^-24 in [0, 1]). */
+    u = u - s + u;
+    u = u * 32.0f;
     i = (int)u;
     if (i == 32)
         i = 31;
 
     if (i != 0) {
-        /* centre */
-        ustar = (float)((double)u - (double)i);
+        /* centre; u - i is exact (i <= u <= 2i), so single precision */
+        ustar = u - (float)i;
         base = A(i);
         for (;;) {
             /* loop A */
@@ -121,20 +136,20 @@ float stdnormal(void)
                 w = (float)(((double)ustar - (double)T(i)) * (double)H(i));
                 goto deliver;
             }
-            u = unif01();
+            u = UNIF(st);
             w = (float)((double)u * ((double)A(i + 1) - (double)base));
             tt = (float)(((double)w * 0.5 + (double)base) * (double)w);
             for (;;) {
                 /* loop B */
                 if (ustar > tt)
                     goto deliver;
-                u = unif01();
+                u = UNIF(st);
                 if (ustar < u) {
-                    ustar = unif01();
+                    ustar = UNIF(st);
                     break;
                 }
                 tt = u;
-                ustar = unif01();
+                ustar = UNIF(st);
             }
         }
     }
@@ -156,12 +171,12 @@ float stdnormal(void)
         tt = (float)(((double)w * 0.5 + (double)base) * (double)w);
         for (;;) {
             /* loop E */
-            ustar = unif01();
+            ustar = UNIF(st);
             if (ustar > tt)
                 goto deliver;
-            u = unif01();
+            u = UNIF(st);
             if (ustar < u) {
-                u = unif01();
+                u = UNIF(st);
                 break;
             }
             tt = u;
@@ -169,16 +184,45 @@ float stdnormal(void)
     }
 
 deliver:
-    y = (float)((double)base + (double)w);
-    if (s == 1.0f)
-        return -y;
-    return y;
+    /* one operation on two floats: evaluated in double and rounded, or
+     * in single precision directly, the result is the same (double holds
+     * more than 2 * 24 + 2 bits, so the double rounding is innocuous;
+     * Figueroa, "When is double rounding innocuous?", 1995) */
+    y = base + w;
+    /* a select rather than a branch: the sign is a coin toss */
+    return s == 1.0f ? -y : y;
 }
 
 #undef A
 #undef D
 #undef T
 #undef H
+
+float stdexpo(void)
+{
+#ifdef GIBBS_PLAIN_PATHS
+    return expo_body(NULL);
+#else
+    struct rng_stream st;
+    rng_stream_open(&st);
+    float x = expo_body(&st);
+    rng_stream_close(&st);
+    return x;
+#endif
+}
+
+float stdnormal(void)
+{
+#ifdef GIBBS_PLAIN_PATHS
+    return normal_body(NULL);
+#else
+    struct rng_stream st;
+    rng_stream_open(&st);
+    float x = normal_body(&st);
+    rng_stream_close(&st);
+    return x;
+#endif
+}
 
 float signxfer(float a, float b)
 {
@@ -199,110 +243,116 @@ static const float e1 = 1.0f, e2 = 0.4999897f, e3 = 0.166829f,
 static const float sqrt32 = 5.656854f;
 
 /* Remembered set-ups, keyed on the shape they were made for. */
-static float shape1 = 0.0f, s2 = 0.0f, s = 0.0f, d = 0.0f;
-static float shape2 = 0.0f, r = 0.0f, q0 = 0.0f, b = 0.0f, si = 0.0f,
-             c = 0.0f;
+struct gamma_setup gamma_remembered = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 /* ln of the normal-to-gamma density ratio at t; series in v = t/(2s) near 0
  * to avoid the cancellation in ln(1 + v) - v */
-static float gdq(float t, float v)
+static float gdq(float t, float v, const struct gamma_setup *gs)
 {
     if (fabs((double)v) > 0.25)
-        return (float)((double)q0 - (double)s * (double)t +
+        return (float)((double)gs->q0 - (double)gs->s * (double)t +
                        (double)t * (double)t * 0.25 +
-                       ((double)s2 + (double)s2) * log(1.0 + (double)v));
+                       ((double)gs->s2 + (double)gs->s2) * log(1.0 + (double)v));
     double poly = ((((((double)a7 * (double)v + (double)a6) * (double)v +
                        (double)a5) * (double)v + (double)a4) * (double)v +
                      (double)a3) * (double)v + (double)a2) * (double)v +
                   (double)a1;
-    return (float)((double)q0 + (double)t * (double)t * 0.5 * poly * (double)v);
+    return (float)((double)gs->q0 + (double)t * (double)t * 0.5 * poly * (double)v);
 }
 
-static float stdgamma_gs(float a)
+static float gamma_gs(float a, struct rng_stream *st)
 {
     float b0, p, g, e;
 
     b0 = (float)(1.0 + 0.3678794 * (double)a);
     for (;;) {
-        p = (float)((double)b0 * (double)unif01());
+        p = (float)((double)b0 * (double)UNIF(st));
         if (p < 1.0f) {
             g = (float)exp(log((double)p) / (double)a);
-            e = stdexpo();
+            e = expo_body(st);
             if (e >= g)
                 return g;
         } else {
             g = (float)(-log(((double)b0 - (double)p) / (double)a));
-            e = stdexpo();
+            e = expo_body(st);
             if ((1.0 - (double)a) * log((double)g) <= (double)e)
                 return g;
         }
     }
 }
 
-float stdgamma(float a)
+/* Set-up 2: the polynomial q0 and the double-exponential hat for a. */
+static void gamma_setup2(float a, struct gamma_setup *gs)
+{
+    gs->shape2 = a;
+    gs->r = (float)(1.0 / (double)a);
+    gs->q0 = (float)((((((((double)q7 * (double)gs->r + (double)q6) * (double)gs->r +
+                      (double)q5) * (double)gs->r + (double)q4) * (double)gs->r +
+                    (double)q3) * (double)gs->r + (double)q2) * (double)gs->r +
+                  (double)q1) * (double)gs->r);
+    if (a <= 3.686) {
+        gs->b = (float)(0.463 + (double)gs->s + 0.178 * (double)gs->s2);
+        gs->si = 1.235f;
+        gs->c = (float)(0.195 / (double)gs->s - 0.079 + 0.16 * (double)gs->s);
+    } else if (a <= 13.022) {
+        gs->b = (float)(1.654 + 0.0076 * (double)gs->s2);
+        gs->si = (float)(1.68 / (double)gs->s + 0.275);
+        gs->c = (float)(0.062 / (double)gs->s + 0.024);
+    } else {
+        gs->b = 1.77f;
+        gs->si = 0.75f;
+        gs->c = (float)(0.1515 / (double)gs->s);
+    }
+}
+
+static inline __attribute__((always_inline)) float gamma_body(float a, struct gamma_setup *gs,
+                                                              struct rng_stream *st)
 {
     float t, x, g, u, v, qq, e, w;
 
-    if (a != shape1) {
+    if (a != gs->shape1) {
         if (a < 1.0f)
-            return stdgamma_gs(a);
-        shape1 = a;
-        s2 = (float)((double)a - 0.5);
-        s = (float)sqrt((double)s2);
-        d = (float)((double)sqrt32 - 12.0 * (double)s);
+            return gamma_gs(a, st);
+        gs->shape1 = a;
+        gs->s2 = (float)((double)a - 0.5);
+        gs->s = (float)sqrt((double)gs->s2);
+        gs->d = (float)((double)sqrt32 - 12.0 * (double)gs->s);
     }
 
     /* normal deviate t; x = s + t/2 is the candidate's square root */
-    t = stdnormal();
-    x = (float)((double)s + (double)t * 0.5);
-    g = (float)((double)x * (double)x);
+    t = normal_body(st);
+    /* single operations on floats (t/2 is exact), taken in single
+     * precision with the same results; see normal_body's delivery */
+    x = gs->s + t * 0.5f;
+    g = x * x;
     if (t >= 0.0f)
         return g;
 
-    u = unif01();
-    if ((double)d * (double)u <= (double)t * (double)t * (double)t)
+    u = UNIF(st);
+    if ((double)gs->d * (double)u <= (double)t * (double)t * (double)t)
         return g;
 
-    if (a != shape2) {
-        shape2 = a;
-        r = (float)(1.0 / (double)a);
-        q0 = (float)((((((((double)q7 * (double)r + (double)q6) * (double)r +
-                          (double)q5) * (double)r + (double)q4) * (double)r +
-                        (double)q3) * (double)r + (double)q2) * (double)r +
-                      (double)q1) * (double)r);
-        if (a <= 3.686) {
-            b = (float)(0.463 + (double)s + 0.178 * (double)s2);
-            si = 1.235f;
-            c = (float)(0.195 / (double)s - 0.079 + 0.16 * (double)s);
-        } else if (a <= 13.022) {
-            b = (float)(1.654 + 0.0076 * (double)s2);
-            si = (float)(1.68 / (double)s + 0.275);
-            c = (float)(0.062 / (double)s + 0.024);
-        } else {
-            b = 1.77f;
-            si = 0.75f;
-            c = (float)(0.1515 / (double)s);
-        }
-    }
+    if (a != gs->shape2)
+        gamma_setup2(a, gs);
 
     /* quotient acceptance */
     if (x > 0.0f) {
-        v = (float)((double)t / ((double)s + (double)s));
-        qq = gdq(t, v);
+        v = (float)((double)t / ((double)gs->s + (double)gs->s));
+        qq = gdq(t, v, gs);
         if (log(1.0 - (double)u) <= (double)qq)
             return g;
     }
 
     /* double-exponential rejection */
     for (;;) {
-        e = stdexpo();
-        u = unif01();
+        e = expo_body(st);
+        u = UNIF(st);
         u = (float)((double)u + (double)u - 1.0);
-        t = (float)((double)b + (double)signxfer((float)((double)si * (double)e), u));
+        t = (float)((double)gs->b + (double)signxfer((float)((double)gs->si * (double)e), u));
         if (t < -0.7187449)
             continue;
-        v = (float)((double)t / ((double)s + (double)s));
-        qq = gdq(t, v);
+        v = (float)((double)t / ((double)gs->s + (double)gs->s));
+        qq = gdq(t, v, gs);
         if (qq <= 0.0f)
             continue;
         if (qq <= 0.5) {
@@ -317,15 +367,44 @@ float stdgamma(float a)
             double arg = (double)qq + (double)e - (double)t * (double)t * 0.5;
             if (arg > 87.49823)
                 break;
-            if ((double)c * fabs((double)u) > exp(arg))
+            if ((double)gs->c * fabs((double)u) > exp(arg))
                 continue;
             break;
         }
-        if ((double)c * fabs((double)u) >
+        if ((double)gs->c * fabs((double)u) >
             (double)w * exp((double)e - (double)t * (double)t * 0.5))
             continue;
         break;
     }
-    x = (float)((double)s + (double)t * 0.5);
-    return (float)((double)x * (double)x);
+    x = gs->s + t * 0.5f;
+    return x * x;
+}
+
+float gamma_stream(float a, struct gamma_setup *gs, struct rng_stream *st)
+{
+    return gamma_body(a, gs, st);
+}
+
+/* Both set-ups for a >= 1, exactly as stdgamma makes them. */
+void gamma_prepare(float a, struct gamma_setup *gs)
+{
+    if (a < 1.0f) return;
+    gs->shape1 = a;
+    gs->s2 = (float)((double)a - 0.5);
+    gs->s = (float)sqrt((double)gs->s2);
+    gs->d = (float)((double)sqrt32 - 12.0 * (double)gs->s);
+    gamma_setup2(a, gs);
+}
+
+float stdgamma(float a)
+{
+#ifdef GIBBS_PLAIN_PATHS
+    return gamma_body(a, &gamma_remembered, NULL);
+#else
+    struct rng_stream st;
+    rng_stream_open(&st);
+    float x = gamma_body(a, &gamma_remembered, &st);
+    rng_stream_close(&st);
+    return x;
+#endif
 }

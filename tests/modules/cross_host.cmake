@@ -22,7 +22,9 @@ foreach(line IN LISTS cases)
   list(GET fields 0 id)
   list(GET fields 1 module)
   list(GET fields 2 nlhs)
-  execute_process(COMMAND ${MEXRUN} ${MEXDIR}/${module}.so ${nlhs} -f ${WORK}/${id}.inputs
+  # one worker thread here, eight on the Octave side: the same outputs
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env GIBBS_THREADS=1
+                          ${MEXRUN} ${MEXDIR}/${module}.so ${nlhs} -f ${WORK}/${id}.inputs
     RESULT_VARIABLE rc OUTPUT_FILE ${WORK}/${id}.host ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     list(APPEND failed "${id}: mexrun failed (${rc}): ${err}")

@@ -673,6 +673,21 @@ TEST_F(entry_points, errors_inside_the_chain_end_the_call_and_leak_nothing) {
        "",
        "tembol: the chain produced values that are not finite (NaN or Inf) in output 2: y, X or "
        "the prior are too extreme in scale for double precision; rescale them."},
+      {&tembrik, "sig_ss = 0 and residuals that vanish: a sigma2 draw of 0",
+       [](inputs &in) {
+         // y = 0 and X = 0 fit exactly; one draw (the next would end in
+         // the chain's own error), kept out of the means, r fixed, so that
+         // every other output stays finite
+         in[0].reset(column(std::vector<double>(N, 0.0)));
+         in[1].reset(host_create_matrix(N, K, {}));
+         in[3].reset(scalar(1.0));
+         in[4].reset(scalar(1.0));
+         in[6].reset(scalar(0.0));
+         in[7].reset(scalar(0.0));
+       },
+       "",
+       "tembol: draw 1 of sigma2 is 0: with sig_ss = 0 the weighted residuals of that draw all "
+       "vanish (y fitted exactly, or residuals whose squares underflow); give sig_ss above 0."},
   };
   const size_t arrays_before = host_live_arrays();
   for (const chain_error &c : cases) {

@@ -95,6 +95,13 @@ def main():
         line = wait_for("<after>")
         if line.split()[-1] != "3":
             failures.append("the call after the interrupts did not run: " + line)
+        # the modules cleared from the session after their threaded and
+        # interrupted calls, then loaded again by the next call
+        send("clear tembrik nuvask; [o1, o2, o3, o4, o5] = nuvask(yb, X, 5, 3, 0, 0, 0, P, Pm, 'x'); "
+             "clear nuvask; printf('<cleared> %d\\n', rows(o1)); fflush(stdout);")
+        line = wait_for("<cleared>")
+        if line.split()[-1] != "3":
+            failures.append("the call after clearing the modules did not run: " + line)
         print("session goes on after %d interrupted calls; rss %s kB" % (len(rss), rss))
         send("exit")
         proc.wait(timeout=30)

@@ -13,6 +13,14 @@ function cross_host_octave(workdir)
   yp = double(Xp * [0.3; 1; -0.7] + randn(60, 1) > 0);
   yp(8) = -0;   % the zero outcome too
   P = 0.01 * eye(3);
+  % enough observations for the modules' worker threads: one to eight of
+  % them here, one in our host (cross_host.cmake), the outputs the same
+  nl = 6000;
+  Xl = [ones(nl, 1), randn(nl, 2)];
+  yl = Xl * [1; -0.5; 2] + randn(nl, 1) ./ sqrt(sum(randn(nl, 4) .^ 2, 2) / 4);
+  ypl = double(yl > 1);
+  threads_before = getenv('GIBBS_THREADS');
+  setenv('GIBBS_THREADS', '8');
   cases = {
     'reg_gamma_r',  'tembrik', 4, {y, X, 5, 150, 20, 2, 1, 0.5, 3, P, [0.1; 0; -0.1], 'cross host one'}
     'reg_fixed_r',  'tembrik', 4, {y, X, 5, 150, -2^31, 2, 1, 0, 3, P, [0; 0; 0], 'cross host two'}
@@ -20,6 +28,8 @@ function cross_host_octave(workdir)
     'pro_gamma_r',  'nuvask',  5, {yp, Xp, 4, 150, 30, 1, 4, P, [0; 0; 0], 'cross host one'}
     'pro_fixed_r',  'nuvask',  5, {yp, Xp, 1e6, 150, 0, 0, 1, P, [0; 0.1; 0], 'cross host two'}
     'pro_small_r',  'nuvask',  5, {yp, Xp, 2, 80.5, -0.5, 0, 1, eye(3), [0; 0; 0], 'cross host three'}
+    'reg_threads',  'tembrik', 4, {yl, Xl, 5, 6, 2, 2, 1, 0.5, 3, P, [0; 0; 0], 'cross host threads'}
+    'pro_threads',  'nuvask',  5, {ypl, Xl, 4, 6, 2, 0, 1, P, [0; 0; 0], 'cross host threads'}
   };
   list = fopen(fullfile(workdir, 'cases.txt'), 'w');
   for c = 1:rows(cases)
@@ -39,20 +49,42 @@ function cross_host_octave(workdir)
       end
     end
     fclose(f);
-    out = cell(1, nout);
-    [out{:}] = feval(name, in{:});
-    f = fopen(fullfile(workdir, [id '.octave']), 'w');
-    for k = 1:nout
-      v = out{k};
-      fprintf(f, 'out%d: %dx%d double\n', k, rows(v), columns(v));
-      for r = 1:rows(v)
-        fprintf(f, '%s\n', strjoin(arrayfun(@(x) sprintf('%.17g', x), v(r, :), ...
-                                            'UniformOutput', false), ' '));
-      end
+    % the calls large enough for the workers run on 1, 2, 3 and 8 of them,
+    % the rest on eight; every count must print the same text
+    counts = {'8'};
+    if rows(in{1}) == nl
+      counts = {'1', '2', '3', '8'};
     end
+    text = '';
+    for t = 1:numel(counts)
+      setenv('GIBBS_THREADS', counts{t});
+      out = cell(1, nout);
+      [out{:}] = feval(name, in{:});
+      got = output_text(out);
+      if t > 1 && ! strcmp(got, text)
+        error('%s: %s on %s threads differs from %s threads', id, name, counts{t}, counts{1});
+      end
+      text = got;
+    end
+    f = fopen(fullfile(workdir, [id '.octave']), 'w');
+    fputs(f, text);
     fclose(f);
   end
   fclose(list);
+  setenv('GIBBS_THREADS', threads_before);
+end
+
+% the outputs as mexrun prints them
+function text = output_text(out)
+  text = '';
+  for k = 1:numel(out)
+    v = out{k};
+    text = [text, sprintf('out%d: %dx%d double\n', k, rows(v), columns(v))];
+    for r = 1:rows(v)
+      text = [text, strjoin(arrayfun(@(x) sprintf('%.17g', x), v(r, :), ...
+                                     'UniformOutput', false), ' '), "\n"];
+    end
+  end
 end
 
 function write_matrix(file, v)

@@ -1,0 +1,266 @@
+/* Runs of chi-square variates of one degrees-of-freedom value, as the
+ * samplers draw them for their variance scalars: out[0..n-1] are the
+ * values of n consecutive genchisq(df) calls, bit for bit, and the current
+ * generator is left where those calls leave it.
+ *
+ * The plain form (GIBBS_PLAIN_PATHS) is that loop of calls.  The fast form
+ * draws from a stream held in locals and, given worker threads and a run
+ * long enough, draws in parallel without changing a value:
+ *
+ *   How many raw values a variate consumes depends only on the raw values
+ *   themselves.  So a thread can start decoding the generator's sequence at
+ *   any raw position (reached in one jump of the seeds) and produce some
+ *   sequence of variates.  Started at a position where a true variate
+ *   starts, it produces exactly the true variates from there on; started
+ *   elsewhere, it produces other values until one of its variates happens
+ *   to start where a true one starts, and from then on the two agree.  With
+ *   variates of one or two raw values that happens within a few variates.
+ *
+ *   The raw sequence the run is expected to need is cut into one span per
+ *   thread; thread w decodes from the start of span w to a little beyond
+ *   the start of span w + 1, recording where each of its variates starts.
+ *   Thread 0 starts at the true start.  The calling thread then follows the
+ *   true sequence: along thread w's variates to the first start they share
+ *   with thread w + 1, then along thread w + 1's, and so on; where no shared
+ *   start is found, or the spans end before n variates, it goes on decoding
+ *   itself from where the last thread stopped.
+ *
+ * The workers do pure arithmetic on storage taken by the caller; a
+ * degrees-of-freedom value the generator refuses is reported on the calling
+ * thread before anything is drawn, as genchisq reports it.
+ */
+#include "matrix.h"
+#include "random.h"
+#include "rawstep.h"
+
+#include <stdint.h>
+
+/* below this many variates per thread the run is drawn serially */
+static const int kMinPerThread = 1024;
+/* raw values decoded beyond the start of the next span */
+static const int kOverlap = 256;
+/* variates drawn to estimate the raw values a variate takes */
+static const int kPilot = 256;
+
+#ifdef GIBBS_PLAIN_PATHS
+
+long long genchisq_fill_worksize(int n, int nthreads)
+{
+    (void)n;
+    (void)nthreads;
+    return 0;
+}
+
+void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *work)
+{
+    (void)pool;
+    (void)work;
+    for (int j = 0; j < n; j++) out[j] = genchisq(df);
+}
+
+void genchisq_fill_beside(float df, int n, float *out, struct par_pool *pool, void *work,
+                          void (*task)(void *), void *ctx)
+{
+    task(ctx);
+    genchisq_fill(df, n, out, pool, work);
+}
+
+#else
+
+static inline float chisq_one(float a, struct gamma_setup *gs, struct rng_stream *st)
+{
+    /* 2 g, exact in either precision */
+    return 2.0f * gamma_stream(a, gs, st);
+}
+
+/* One thread's decoding: values and the raw position after each. */
+struct span {
+    long long start, stop;  /* decode from start until a variate starts at or past stop */
+    int cap, count;
+    float *value;
+    int32_t *end;           /* raw position after the variate, relative to start */
+    struct rng_stream tail; /* the stream after the last variate */
+};
+
+struct fill_job {
+    float a;
+    struct gamma_setup gs;
+    struct rng_stream origin;
+    struct span *spans;
+    int nspans;
+    int first_part;            /* the part that decodes span 0 */
+    void (*task)(void *);      /* run by part 0 alongside, or NULL */
+    void *task_ctx;
+};
+
+static void decode_span(void *ctx, int part, int nparts)
+{
+    (void)nparts;
+    struct fill_job *job = (struct fill_job *)ctx;
+    if (job->task != NULL && part == 0) {
+        job->task(job->task_ctx);
+        return;
+    }
+    const int w = part - job->first_part;
+    if (w < 0 || w >= job->nspans) return;
+    struct span *sp = &job->spans[w];
+    struct gamma_setup gs = job->gs;
+    struct rng_stream st = job->origin;
+    rng_stream_jump(&st, sp->start);
+    st.used = 0;
+    int count = 0;
+    while (count < sp->cap && sp->start + st.used < sp->stop) {
+        sp->value[count] = chisq_one(job->a, &gs, &st);
+        sp->end[count] = (int32_t)st.used;
+        count++;
+    }
+    sp->count = count;
+    sp->tail = st;
+}
+
+/* worker storage: per span cap values and cap positions */
+static long long span_cap(int n, int nspans)
+{
+    /* each variate takes at least one raw value; the spans together cover
+     * 5 % more than the pilot's estimate, which stays below 3 raw values
+     * a variate for every shape */
+    return (long long)(3.2 * n / nspans) + kOverlap + 1;
+}
+
+long long genchisq_fill_worksize(int n, int nthreads)
+{
+    if (nthreads < 2) return 0;
+    /* s spans of span_cap(n, s) entries for s <= nthreads (at most
+     * 3.2 n + s (kOverlap + 2)), or one span of n entries */
+    long long entries = nthreads * span_cap(n, nthreads) + nthreads;
+    if (entries < n) entries = n;
+    return (long long)nthreads * sizeof(struct span) +
+           entries * (long long)(sizeof(float) + sizeof(int32_t));
+}
+
+/* The run, with task(ctx) on the calling thread alongside when given. */
+static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *work,
+                      void (*task)(void *), void *ctx)
+{
+    if (n < 1) {
+        if (task) task(ctx);
+        return;
+    }
+    if (df <= 0.0f) {
+        genchisq(df); /* reports the error as the first call would */
+        return;
+    }
+    const float a = (float)((double)df / 2.0);
+    struct rng_stream st;
+    rng_stream_open(&st);
+    gamma_prepare(a, &gamma_remembered);
+
+    const int nthreads = par_count(pool);
+    int nspans = task ? nthreads - 1 : nthreads;
+    if (nspans > 1 && n / nspans < kMinPerThread) nspans = 1;
+    if (nthreads < 2 || work == NULL || (task == NULL && nspans < 2)) {
+        if (task) task(ctx);
+        for (int j = 0; j < n; j++) out[j] = chisq_one(a, &gamma_remembered, &st);
+        rng_stream_close(&st);
+        return;
+    }
+
+    struct fill_job job;
+    job.a = a;
+    job.gs = gamma_remembered;
+    job.origin = st;
+    job.nspans = nspans;
+    job.first_part = task ? 1 : 0;
+    job.task = task;
+    job.task_ctx = ctx;
+    {
+        long long length, cap;
+        if (nspans == 1) {
+            /* one span: exactly the n variates from the true start */
+            length = 0;
+            cap = n;
+        } else {
+            /* the pilot: how many raw values the first variates take */
+            struct rng_stream probe = st;
+            struct gamma_setup gs = gamma_remembered;
+            for (int j = 0; j < kPilot; j++) chisq_one(a, &gs, &probe);
+            double per = (double)probe.used / kPilot;
+            if (per > 3.0) per = 3.0;
+            length = (long long)(1.05 * per * n / nspans) + 1;
+            cap = span_cap(n, nspans);
+        }
+        char *p = (char *)work;
+        job.spans = (struct span *)p;
+        p += sizeof(struct span) * nspans;
+        for (int w = 0; w < nspans; w++) {
+            struct span *sp = &job.spans[w];
+            sp->start = (long long)w * length;
+            sp->stop = nspans == 1 ? (1LL << 62) : (long long)(w + 1) * length + kOverlap;
+            sp->cap = (int)cap;
+            sp->count = 0;
+            sp->value = (float *)p;
+            p += sizeof(float) * cap;
+            sp->end = (int32_t *)p;
+            p += sizeof(int32_t) * cap;
+        }
+    }
+    par_run(pool, decode_span, &job);
+
+    /* follow the true sequence through the spans */
+    int done = 0;
+    int w = 0, i = 0; /* the true sequence is at variate i of span w */
+    for (;;) {
+        struct span *sp = &job.spans[w];
+        int stop_at = sp->count; /* span w's variates on the true path end here */
+        int next_i = -1;
+        if (w + 1 < nspans) {
+            /* the first variate start shared with span w + 1 */
+            const struct span *nx = &job.spans[w + 1];
+            int b = 0;
+            for (int t = i; t < sp->count; t++) {
+                const long long pa = sp->start + (t == 0 ? 0 : sp->end[t - 1]);
+                while (b < nx->count && nx->start + (b == 0 ? 0 : nx->end[b - 1]) < pa) b++;
+                if (b < nx->count && nx->start + (b == 0 ? 0 : nx->end[b - 1]) == pa) {
+                    stop_at = t;
+                    next_i = b;
+                    break;
+                }
+            }
+        }
+        if (stop_at - i >= n - done) {
+            /* variate n lies in span w: the stream after it is the origin
+             * moved on to its end */
+            const int t_last = i + (n - done) - 1;
+            for (int t = i; t <= t_last; t++) out[done++] = sp->value[t];
+            st = job.origin;
+            rng_stream_jump(&st, sp->start + sp->end[t_last]);
+            break;
+        }
+        for (int t = i; t < stop_at; t++) out[done++] = sp->value[t];
+        if (next_i >= 0) {
+            w = w + 1;
+            i = next_i;
+            continue;
+        }
+        /* no shared start, or the last span: go on from this span's end */
+        st = sp->tail;
+        for (; done < n; done++) out[done] = chisq_one(a, &job.gs, &st);
+        break;
+    }
+    rng_stream_close(&st);
+    /* the set-ups the serial calls would have left */
+    gamma_remembered = job.gs;
+}
+
+void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *work)
+{
+    chisq_run(df, n, out, pool, work, NULL, NULL);
+}
+
+void genchisq_fill_beside(float df, int n, float *out, struct par_pool *pool, void *work,
+                          void (*task)(void *), void *ctx)
+{
+    chisq_run(df, n, out, pool, work, task, ctx);
+}
+
+#endif

@@ -1,0 +1,129 @@
+// The one-pass weighted normal equations against the plain sequence they
+// replace (scale into a range matrix, mattrans, matprod, matvec): the same
+// bits in every entry of A and b, for both kinds of scaling, for shapes
+// around the tile and block sizes and for every thread count.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <random>
+#include <vector>
+
+#include "matrix.h"
+#include "matrix_fixtures.h"
+
+namespace {
+
+struct Shape {
+    int n, k;
+};
+// k around the 4-wide tiles (k + 1 columns with ys), n around the
+// 128-row blocks, k large enough for several threads to share the tiles,
+// and the chains' sizes
+const Shape kShapes[] = {{1, 1}, {3, 2}, {7, 3}, {128, 4}, {129, 5}, {300, 7},
+                         {1000, 10}, {257, 11}, {500, 40}, {64, 63}, {25000, 10}, {3000, 47}};
+
+void plain(const std::vector<double> &X, const std::vector<double> &y, const std::vector<double> &v,
+           int n, int k, int divide, double **A, double *b)
+{
+    double **Xs = mat_alloc(0, n - 1, 0, k - 1);
+    double **Xt = mat_alloc(0, k - 1, 0, n - 1);
+    std::vector<double> ys(n);
+    for (int j = 0; j < n; j++) {
+        if (divide) {
+            double s = sqrt(v[j]);
+            ys[j] = y[j] / s;
+            for (int c = 0; c < k; c++) Xs[j][c] = X[j + (size_t)n * c] / s;
+        } else {
+            double w = 1.0 / sqrt(v[j]);
+            ys[j] = w * y[j];
+            for (int c = 0; c < k; c++) Xs[j][c] = w * X[j + (size_t)n * c];
+        }
+    }
+    mattrans(Xs, n, k, Xt);
+    matprod(Xt, k, n, Xs, k, A);
+    matvec(Xt, k, n, ys.data(), b);
+    mat_free(Xt, 0, k - 1, 0);
+    mat_free(Xs, 0, n - 1, 0);
+}
+
+bool same_bits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(NormalEquations, one_pass_equals_scale_transpose_and_products_bit_for_bit)
+{
+    std::mt19937_64 gen(17);
+    // regressors over many binades, so that any change of order shows
+    std::uniform_real_distribution<double> u(-1.0, 1.0), e(-8.0, 8.0), lv(-6.0, 6.0);
+    for (const Shape &s : kShapes) {
+        const int n = s.n, k = s.k;
+        std::vector<double> X((size_t)n * k), y(n), v(n);
+        for (double &x : X) x = u(gen) * exp2(e(gen));
+        for (double &x : y) x = u(gen) * exp2(e(gen));
+        for (double &x : v) x = exp(lv(gen));
+        X[0] = -0.0;  // a signed zero as the first term of a sum
+        for (int divide = 0; divide <= 1; divide++) {
+            double **Ap = mat_alloc(0, k - 1, 0, k - 1);
+            std::vector<double> bp(k);
+            plain(X, y, v, n, k, divide, Ap, bp.data());
+            for (int threads : {1, 2, 3, 4, 7, 16}) {
+                double **A = mat_alloc(0, k - 1, 0, k - 1);
+                par_pool *pool = par_start(threads);
+                std::vector<double> b(k), work(normeq_worksize(k, par_count(pool)));
+                std::vector<double *> cols(k);
+                for (int c = 0; c < k; c++) cols[c] = X.data() + (size_t)n * c;
+                normeq(cols.data(), y.data(), v.data(), n, k, divide, A, b.data(), work.data(), pool);
+                par_stop(pool);
+                for (int i = 0; i < k; i++) {
+                    EXPECT_TRUE(same_bits(b[i], bp[i]))
+                        << "b[" << i << "], n " << n << " k " << k << " divide " << divide
+                        << " threads " << threads;
+                    for (int c = 0; c < k; c++)
+                        ASSERT_TRUE(same_bits(A[i][c], Ap[i][c]))
+                            << "A[" << i << "][" << c << "] = " << A[i][c] << " against "
+                            << Ap[i][c] << ", n " << n << " k " << k << " divide " << divide
+                            << " threads " << threads;
+                }
+                mat_free(A, 0, k - 1, 0);
+            }
+            mat_free(Ap, 0, k - 1, 0);
+        }
+    }
+}
+
+TEST(Threads, every_part_runs_once_for_every_thread_count)
+{
+    for (int threads : {1, 2, 5, 64, 100}) {
+        par_pool *pool = par_start(threads);
+        const int nparts = par_count(pool);
+        EXPECT_EQ(nparts, threads > 64 ? 64 : threads);
+        std::vector<int> hits(nparts, 0);
+        for (int round = 0; round < 50; round++)
+            par_run(pool, [](void *ctx, int part, int) { (*(std::vector<int> *)ctx)[part]++; }, &hits);
+        par_stop(pool);
+        for (int h : hits) EXPECT_EQ(h, 50) << threads << " threads";
+    }
+}
+
+TEST(Threads, count_comes_from_the_environment_within_bounds)
+{
+    setenv("GIBBS_THREADS", "3", 1);
+    EXPECT_EQ(par_threads(), 3);
+    const int fallback = (unsetenv("GIBBS_THREADS"), par_threads());
+    EXPECT_GE(fallback, 1);
+    EXPECT_LE(fallback, 8);
+    for (const char *bad : {"0", "65", "two", "3x", ""}) {
+        setenv("GIBBS_THREADS", bad, 1);
+        EXPECT_EQ(par_threads(), fallback) << "'" << bad << "'";
+    }
+    unsetenv("GIBBS_THREADS");
+}
+
+TEST(NormalEquations, workspace_size_is_refused_when_it_would_overflow)
+{
+    EXPECT_GT(normeq_worksize(10, 1), 0);
+    EXPECT_EQ(normeq_worksize(2000000000, 1), -1);
+}
+
+}  // namespace
