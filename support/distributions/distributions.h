@@ -11,4 +11,29 @@ double dsign(double a, double b);
 double erfinv(double y);
 double normq(double p);
 
+/* machine.cpp: machine constants and small numeric helpers */
+int mchint(const int *i);
+double mchdbl(const int *i);
+double explim(const int *l);
+double dtrunc(double x);
+double dmax(double a, double b);
+double dmin(double a, double b);
+int ipart(double x);
+int imod(int a, int b);
+double polyval(const double *a, const int *n, const double *x);
+
+/* gamma.cpp: gamma-function family (Didonato and Morris, ACM TOMS 654
+ * and 708; digamma by Cody, Strecok and Thacher) */
+double lngamma(const double *a);
+double lngamma1p(const double *a);
+double lngamma2(const double *x);
+double rgamma1pm1(const double *a);
+double gammafn(const double *a);
+double digamma(const double *x);
+double gamterm(const double *a, const double *x);
+double erfcsc(const int *ind, const double *x);
+double expadd(const int *mu, const double *x);
+double expm1x(const double *x);
+double xm1lnx(const double *x);
+
 #endif
