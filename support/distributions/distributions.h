@@ -36,4 +36,16 @@ double expadd(const int *mu, const double *x);
 double expm1x(const double *x);
 double xm1lnx(const double *x);
 
+/* search.cpp: reverse-communication solvers, the monotone-inverse search
+ * invr and the zero finder zfind (Bus and Dekker, ACM TOMS 1975).  One
+ * search at a time; its state is module-wide. */
+void setinvr(const double *small, const double *big, const double *absstep,
+             const double *relstep, const double *stepmul, const double *abstol,
+             const double *reltol);
+void invr(int *status, double *x, const double *fx, int *lowend, int *fpos);
+void setzfind(const double *xlow0, const double *xhigh0, const double *abstol,
+              const double *reltol);
+void zfind(int *status, double *x, const double *fx, double *xlow, double *xhigh, int *lowend,
+           int *fpos);
+
 #endif
