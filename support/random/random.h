@@ -75,4 +75,20 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
 void stdn_vec(int n, double *out);
 void normal_rnd(double **a, int n, double *out);
 
+/* vectorised_rnd.cpp: n draws of one distribution into out[0..n-1];
+ * nothing is done for n <= 0.  multinom_rnd fills rows out[i][0..ncat-1]
+ * and prints " a = <first count> " for each draw. */
+void beta_rnd(int n, double a, double b, double *out);
+void binom_rnd(int n, int ntrials, double p, double *out);
+void chisq_rnd(int n, double df, double *out);
+void expo_rnd(int n, double av, double *out);
+void fdist_rnd(int n, double dfn, double dfd, double *out);
+void gamma_rnd(int n, double a, double r, double *out); /* rate a, shape r */
+void multinom_rnd(int n, int ntrials, int ncat, const float *p, double **out);
+void negbin_rnd(int n, int r, double p, double *out);
+void nchisq_rnd(int n, double df, double xnonc, double *out);
+void nfdist_rnd(int n, double dfn, double dfd, double xnonc, double *out);
+void poisson_rnd(int n, double mu, double *out);
+void tdist_rnd(int n, double df, double *out);
+
 #endif
