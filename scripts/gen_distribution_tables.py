@@ -72,9 +72,8 @@ def write(name, header, rows):
 
 
 def row1(x, want, floor=0, lexp=0):
-    scale = max(abs(want), mp.mpf(floor))
-    if scale == 0:
-        scale = mp.mpf(1)
+    # relative error is measured down to the smallest normalised double
+    scale = max(abs(want), mp.mpf(floor), mp.mpf(2.2250738585072014e-308))
     return (x, want, scale, lexp)
 
 
@@ -96,7 +95,11 @@ def gen_lngamma():
 def gen_lngamma1p():
     pts = points([(-0.2, 0.6), (0.6, 1.25)], [-0.2, 0.0, 0.6, 1.0, 1.25],
                  [1e-300, -1e-300, 1e-20, -1e-20, 1e-10, -1e-10])
-    rows = [row1(a, mp.loggamma(1 + mp.mpf(a)), floor=1 if a > 0.6 else 0) for a in pts]
+    rows = []
+    for a in pts:
+        with mp.workdps(60 + (int(abs(math.log10(abs(a)))) if a != 0 else 0)):
+            want = mp.loggamma(1 + mp.mpf(a))
+        rows.append(row1(a, +want, floor=1 if a > 0.6 else 0))
     write("lngamma1p", "{a, ln Gamma(1 + a), scale, lexp}", rows)
 
 
@@ -111,7 +114,11 @@ def gen_lngamma2():
 def gen_rgamma1pm1():
     pts = points([(-0.5, 0.5), (0.5, 1.5)], [-0.5, 0.0, 0.5, 1.0, 1.5],
                  [1e-300, -1e-300, 1e-12, -1e-12, 1 + 2**-40, 1 - 2**-40])
-    rows = [row1(a, mp.rgamma(1 + mp.mpf(a)) - 1) for a in pts]
+    rows = []
+    for a in pts:
+        with mp.workdps(60 + (int(abs(math.log10(abs(a)))) if a != 0 else 0)):
+            want = mp.rgamma(1 + mp.mpf(a)) - 1
+        rows.append(row1(a, +want))
     write("rgamma1pm1", "{a, 1/Gamma(a + 1) - 1, scale, lexp}", rows)
 
 
@@ -261,6 +268,246 @@ def gen_xm1lnx():
     write("xm1lnx", "{x, x - 1 - ln x, scale, lexp}", rows)
 
 
+# --- log-beta and beta prefactors -----------------------------------------
+
+def pairs_lnbeta():
+    """(a, b) over the branches of lnbeta: the smaller parameter below 1,
+    in [1, 2], in (2, 8), at least 8; the larger one up to 2, below 8,
+    from 8 on, beyond 1000"""
+    small = [1e-300, 1e-20, 1e-5, 0.01, 0.3, 0.5, 0.77, 0.999, 1.0, 1.25, 1.5, 1.99, 2.0,
+             2.001, 2.5, 3.0, 4.75, 7.0, 7.999, 8.0, 8.5, 20.0, 100.0, 1e4, 1e8]
+    large = [0.5, 1.0, 1.5, 2.0, 2.01, 3.3, 5.0, 7.999, 8.0, 8.001, 15.0, 60.0, 999.0,
+             1000.0, 1000.5, 2000.0, 1e5, 1e10, 1e15, 1e100]
+    pts = set()
+    for a in small:
+        for b in large:
+            if b >= a:
+                pts.add((a, b))
+    for _ in range(600):
+        a = 10 ** rng.uniform(-3, 1.2)
+        b = a + 10 ** rng.uniform(-3, 4)
+        pts.add((a, b))
+    for (a, b) in list(pts)[:200]:
+        pts.add((b, a))  # the order of the arguments does not matter
+    return sorted(pts)
+
+
+def digits_for(a, b):
+    """working digits that keep 50 in ln Gamma(b) - ln Gamma(a + b)"""
+    return 60 + int(abs(math.log10(a)) + abs(math.log10(b)))
+
+
+def lnbeta_ref(a, b):
+    with mp.workdps(digits_for(a, b)):
+        a_, b_ = mp.mpf(a), mp.mpf(b)
+        v = mp.loggamma(a_) + mp.loggamma(b_) - mp.loggamma(a_ + b_)
+    return +v
+
+
+def lngamrat_ref(a, b):
+    with mp.workdps(digits_for(a, b)):
+        a_, b_ = mp.mpf(a), mp.mpf(b)
+        v = mp.loggamma(b_) - mp.loggamma(a_ + b_)
+    return +v
+
+
+def gen_lnbeta():
+    rows = []
+    for a, b in pairs_lnbeta():
+        want = lnbeta_ref(a, b)
+        rows.append((a, b, want, max(abs(want), 1), 0))
+    write("lnbeta", "{a, b, ln B(a, b), scale, lexp}", rows)
+
+
+def gen_lngamrat():
+    rows = []
+    for b in [8.0, 8.5, 10.0, 33.3, 100.0, 1e3, 1e6, 1e12, 1e100]:
+        for a in [1e-300, 1e-10, 0.01, 0.5, 1.0, 3.7, 8.0, 50.0, 1e3, 1e6, 1e15, 1e100]:
+            if a / b < 2.2250738585072014e-308:
+                continue  # a/b underflows: the term d a/b is lost
+            want = lngamrat_ref(a, b)
+            rows.append((a, b, want, abs(want), 0))
+    for _ in range(300):
+        b = 8 * 10 ** rng.uniform(0, 5)
+        a = 10 ** rng.uniform(-5, 6)
+        want = lngamrat_ref(a, b)
+        rows.append((a, b, want, abs(want), 0))
+    write("lngamrat", "{a, b, ln(Gamma(b)/Gamma(a + b)), scale, lexp}", rows)
+
+
+def delta(z):
+    return mp.loggamma(z) - ((z - mp.mpf(0.5)) * mp.log(z) - z + mp.log(2 * mp.pi) / 2)
+
+
+def gen_betacorr():
+    rows = []
+    with mp.workdps(80):
+        vals = [8.0, 8.25, 9.5, 12.0, 30.0, 100.0, 1e3, 1e5, 1e8, 1e12]
+        pts = [(a, b) for a in vals for b in vals]
+        pts += [(8 * 10 ** rng.uniform(0, 6), 8 * 10 ** rng.uniform(0, 6)) for _ in range(200)]
+        for a, b in pts:
+            a_, b_ = mp.mpf(a), mp.mpf(b)
+            want = delta(a_) + delta(b_) - delta(a_ + b_)
+            rows.append((a, b, want, abs(want), 0))
+    write("betacorr", "{a, b, delta(a) + delta(b) - delta(a + b), scale, lexp}", rows)
+
+
+def gen_lngamsum():
+    rows = []
+    g = [1.0 + k / 16.0 for k in range(17)] + [rng.uniform(1, 2) for _ in range(30)]
+    for a in g:
+        for b in g[::2]:
+            s_ = mp.mpf(a) + mp.mpf(b)
+            want = mp.loggamma(s_)
+            rows.append((a, b, want, max(abs(want), 1) if s_ < 2.5 else abs(want), 0))
+    # both sides of a + b - 2 = 0.25 and 1.25
+    for t in (2.25, 3.25):
+        for a in near(1.125, 2):
+            b = t - 1.125
+            s_ = mp.mpf(a) + mp.mpf(b)
+            rows.append((a, b, mp.loggamma(s_), max(abs(mp.loggamma(s_)), 1), 0))
+    write("lngamsum", "{a, b, ln Gamma(a + b), scale, lexp}", rows)
+
+
+def gen_ln1p():
+    pts = points([(-0.999, -0.375), (-0.375, 0.375), (0.375, 3)], [-0.375, 0.375, 0.0],
+                 [1e-300, -1e-300, 1e-20, -1e-20, -1 + 2**-52, -1 + 1e-10]
+                 + logspace(3, 1e300, 80))
+    rows = [row1(a, mp.log1p(a)) for a in pts if a != 0]
+    write("ln1p", "{a, ln(1 + a), scale, lexp}", rows)
+
+
+def gen_xmln1p():
+    pts = points([(-0.999, -0.39), (-0.39, -0.18), (-0.18, 0.18), (0.18, 0.57), (0.57, 3)],
+                 [-0.39, -0.18, 0.18, 0.57],
+                 [1e-300, -1e-300, 1e-10, -1e-10, -1 + 2**-52] + logspace(3, 1e300, 80))
+    rows = [row1(x, mp.mpf(x) - mp.log1p(x)) for x in pts if x != 0]
+    write("xmln1p", "{x, x - ln(1 + x), scale, lexp}", rows)
+
+
+def prefactor_points():
+    """(a, b, x, y) with x + y = 1 exactly: x a multiple of 2^-52"""
+    avals = [1e-5, 0.2, 0.5, 0.9, 1.0, 1.7, 3.0, 7.5, 8.0, 12.0, 40.0, 400.0, 1e4]
+    xs = [2.0**-52, 2.0**-30, 2.0**-10, 0.01, 0.1, 0.25, 0.375, 0.5, 0.625, 0.75, 0.9, 0.99,
+          1 - 2.0**-20, 1 - 2.0**-40]
+    pts = []
+    for a in avals:
+        for b in avals:
+            for x in xs:
+                x = round(x * 2**52) / 2**52
+                pts.append((a, b, x, 1.0 - x))
+    # near the mode, where the a0 >= 8 branch takes its series for u and v
+    for a, b in ((10, 20), (100, 300), (1e4, 2e4), (8.0, 1e3), (50.0, 50.0)):
+        m = a / (a + b)
+        for f in (0.5, 0.8, 0.95, 1.0, 1.05, 1.2, 1.6):
+            x = round(min(m * f, 0.999) * 2**52) / 2**52
+            pts.append((a, b, x, 1.0 - x))
+    return pts
+
+
+def prefactor_lexp(a, b, x, y, lnwant, lnb):
+    a_, b_ = mp.mpf(a), mp.mpf(b)
+    if min(a, b) >= 8:
+        # the exponent -(a u + b v), and the rounding of a - (a + b) x
+        return float(abs(lnwant) + abs(a_ - (a_ + b_) * x))
+    return float(abs(a_ * mp.log(x)) + abs(b_ * mp.log(y)) + abs(lnb))
+
+
+def gen_betapow():
+    rows = []
+    for a, b, x, y in prefactor_points():
+        a_, b_, x_, y_ = mp.mpf(a), mp.mpf(b), mp.mpf(x), mp.mpf(y)
+        lnb = lnbeta_ref(a, b)
+        lnwant = a_ * mp.log(x_) + b_ * mp.log(y_) - lnb
+        if lnwant < -700 or lnwant > 700:
+            continue
+        rows.append((a, b, x, y, mp.exp(lnwant), mp.exp(lnwant),
+                     prefactor_lexp(a, b, x, y, lnwant, lnb)))
+    write("betapow", "{a, b, x, y, x^a y^b / B(a, b), scale, lexp}", rows)
+
+
+def gen_betapowe():
+    rows = []
+    for a, b, x, y in prefactor_points():
+        a_, b_, x_, y_ = mp.mpf(a), mp.mpf(b), mp.mpf(x), mp.mpf(y)
+        lnb = lnbeta_ref(a, b)
+        lnv = a_ * mp.log(x_) + b_ * mp.log(y_) - lnb
+        for mu in (-300, 0, 300, 708):
+            lnwant = lnv + mu
+            if lnwant < -700 or lnwant > 700:
+                continue
+            rows.append((str(mu), a, b, x, y, mp.exp(lnwant), mp.exp(lnwant),
+                         prefactor_lexp(a, b, x, y, lnv, lnb) + abs(float(lnwant))))
+    write("betapowe", "{mu, a, b, x, y, e^mu x^a y^b / B(a, b), scale, lexp}", rows)
+
+
+# --- normal distribution --------------------------------------------------
+
+TINY = mp.mpf(2.2250738585072014e-308)
+
+
+def gen_normcum():
+    pts = points([(-40, -5.656854248), (-5.656854248, -0.66291), (-0.66291, 0.66291),
+                  (0.66291, 5.656854248), (5.656854248, 40)],
+                 [-38.0, -37.5, -5.656854248, -0.66291, 0.0, 0.66291, 5.656854248, 37.5, 38.0],
+                 [1e-300, -1e-300, 1e-17, -1e-17, 1e-8, -1e-8, 1.96, -1.96, 100.0, -100.0])
+    rows = []
+    for x in pts:
+        x_ = mp.mpf(x)
+        cum = mp.ncdf(x_)
+        ccum = mp.ncdf(-x_)
+        rows.append((x, cum if cum >= TINY else 0, ccum if ccum >= TINY else 0))
+    write("normcum", "{x, Phi(x), 1 - Phi(x)} (values below the smallest normal double as 0)",
+          rows)
+
+
+def quantile(p):
+    """the lower-tail quantile; 1 - 2p needs the digits of p, so the
+    precision grows as p shrinks"""
+    with mp.workdps(60 + int(max(0, -math.log10(p)))):
+        p = mp.mpf(p)
+        x = -mp.sqrt(2) * mp.erfinv(1 - 2 * p) if p < 0.5 else mp.sqrt(2) * mp.erfinv(2 * p - 1)
+    return +x
+
+
+def gen_normquant():
+    ps = (logspace(1e-300, 0.5, 120)
+          + [0.025, 0.05, 0.1, 0.25, 0.4, 0.49, 0.499999, 0.5])
+    rows = []
+    for p in sorted(set(ps)):
+        # p + q = 1 in exact arithmetic only where 1 - p is exact
+        if p >= 0.25:
+            q = 1.0 - p
+            if mp.mpf(p) + mp.mpf(q) != 1:
+                continue
+        else:
+            q = 1.0 - p
+        x = quantile(p)
+        # near p = 1/2 the quantile is a difference: absolute there
+        rows.append((p, q, x, max(abs(x), 1), 0))
+        rows.append((q, p, -x, max(abs(x), 1), 0))
+    write("normquant", "{p, q, quantile of the smaller tail, scale, lexp}", rows)
+
+
+def gen_dlanor():
+    pts = points([(5, 10), (10, 40)], [5.0, 10.0], logspace(40, 1e150, 80))
+    rows = []
+    for y in pts:
+        if y < 5:
+            continue  # outside the routine's range: its error stop
+        want = mp.log(mp.erfc(mp.mpf(y) / mp.sqrt(2)) / 2)
+        rows.append(row1(y, want))
+        rows.append(row1(-y, want))
+    write("dlanor", "{x, ln(1 - Phi(|x|)), scale, lexp}", rows)
+
+
+def gen_ln1m():
+    pts = points([(-3, -0.375), (-0.375, 0.375), (0.375, 0.999)], [-0.375, 0.375],
+                 [1e-300, -1e-300, 1 - 2**-53, 1 - 1e-10] + [-v for v in logspace(3, 1e300, 40)])
+    rows = [row1(x, mp.log1p(-mp.mpf(x))) for x in pts if x != 0]
+    write("ln1m", "{x, ln(1 - x), scale, lexp}", rows)
+
+
 def main():
     gen_lngamma()
     gen_lngamma1p()
@@ -273,6 +520,18 @@ def main():
     gen_expadd()
     gen_expm1x()
     gen_xm1lnx()
+    gen_lnbeta()
+    gen_lngamrat()
+    gen_betacorr()
+    gen_lngamsum()
+    gen_ln1p()
+    gen_xmln1p()
+    gen_betapow()
+    gen_betapowe()
+    gen_normcum()
+    gen_normquant()
+    gen_dlanor()
+    gen_ln1m()
 
 
 if __name__ == "__main__":

@@ -36,6 +36,26 @@ double expadd(const int *mu, const double *x);
 double expm1x(const double *x);
 double xm1lnx(const double *x);
 
+/* lnbeta.cpp: log-beta function and beta prefactors (Didonato and Morris,
+ * ACM TOMS 708) */
+double lnbeta(const double *a0, const double *b0);
+double lnbeta2(const double *a0, const double *b0);
+double lngamrat(const double *a, const double *b);
+double betacorr(const double *a0, const double *b0);
+double lngamsum(const double *a, const double *b);
+double ln1p(const double *a);
+double xmln1p(const double *x);
+double betapow(const double *a, const double *b, const double *x, const double *y);
+double betapowe(const int *mu, const double *a, const double *b, const double *x,
+                const double *y);
+
+/* normal.cpp: normal distribution functions (Cody; Odeh and Evans) */
+void normcum(const double *x, double *cum, double *ccum);
+double normquant(const double *p, const double *q);
+double normstart(const double *p);
+double dlanor(const double *x);
+double ln1m(const double *x);
+
 /* search.cpp: reverse-communication solvers, the monotone-inverse search
  * invr and the zero finder zfind (Bus and Dekker, ACM TOMS 1975).  One
  * search at a time; its state is module-wide. */

@@ -87,7 +87,10 @@ double explim(const int *l)
  * point (trunc returns NaN and infinities unchanged). */
 double dtrunc(double x)
 {
-    if (fabs(x) < 2147483648.0) return (double)(int)x;
+    static const int three = 3;
+    double lim = (double)mchint(&three) + 1.0; /* 2^31 */
+
+    if (fabs(x) < lim) return (double)(int)x;
     return trunc(x);
 }
 
@@ -106,8 +109,11 @@ double dmin(double a, double b)
 /* 0 below 1 (NaN included); the largest integer above its range */
 int ipart(double x)
 {
+    static const int three = 3;
+    int imax = mchint(&three);
+
     if (!(x >= 1.0)) return 0;
-    if (x >= 2147483647.0) return 2147483647;
+    if (x >= (double)imax) return imax;
     return (int)x;
 }
 

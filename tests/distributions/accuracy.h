@@ -16,6 +16,16 @@ struct RowI {
     int i;
     double x, want, scale, lexp;
 };
+struct Row4 {
+    double a, b, x, y, want, scale, lexp;
+};
+struct RowI4 {
+    int mu;
+    double a, b, x, y, want, scale, lexp;
+};
+struct RowQ {
+    double p, q, want, scale, lexp;
+};
 
 // |got - want| / scale, where scale is |want| or, where the value crosses
 // zero, the size of the terms it is the difference of
