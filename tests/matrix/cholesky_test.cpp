@@ -100,6 +100,93 @@ TEST(Cholesky, arbitrary_upper_triangle_changes_nothing)
     mat_release(m, k);
 }
 
+// The factor and both triangle passes against plain loops in their stated
+// orders (ascending in the factor and the back pass, descending in the
+// forward pass), bit for bit; the reversed orders must differ somewhere,
+// or the check could not tell them apart.
+enum pass_order { STATED, REVERSED };
+
+// forward: x[i] = (b[i] - sum_t a[i][t] x[t]) / p[i], t from i-1 down to 0
+// (STATED) or up from 0; back: t from i+1 up (STATED) or down from n-1
+void reference_solve(double **a, const std::vector<double> &p, int n, const std::vector<double> &b,
+                     std::vector<double> &x, pass_order forward, pass_order back)
+{
+    x.assign(n, 0.0);
+    for (int i = 0; i < n; i++) {
+        double s = b[i];
+        for (int k = 0; k < i; k++) {
+            int t = forward == STATED ? i - 1 - k : k;
+            s = s - a[i][t] * x[t];
+        }
+        x[i] = s / p[i];
+    }
+    for (int i = n - 1; i >= 0; i--) {
+        double s = x[i];
+        for (int k = 0; k < n - 1 - i; k++) {
+            int t = back == STATED ? i + 1 + k : n - 1 - k;
+            s = s - a[t][i] * x[t];
+        }
+        x[i] = s / p[i];
+    }
+}
+
+TEST(Cholesky, factor_and_solve_sums_run_in_their_stated_orders_bit_for_bit)
+{
+    std::mt19937_64 gen(4711);
+    int forward_differs = 0, back_differs = 0, factor_checked = 0;
+    for (int n : {2, 3, 5, 5, 5, 8, 20}) {
+        SCOPED_TRACE(testing::Message() << "order " << n);
+        double **m = mat_random(n, n, gen);
+        std::vector<double> sym(n * n);
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < n; j++) {
+                double sum = 0.0;
+                for (int t = 0; t < n; t++)
+                    sum += m[i][t] * m[j][t];
+                sym[i * n + j] = sum + (i == j ? 0.1 : 0.0);
+            }
+        double **a = mat_from_rows(n, n, sym.data());
+        std::vector<double> p(n), b(n), x(n), want;
+        ASSERT_EQ(cholfact(a, n, p.data()), 1);
+
+        // the factor: column by column, every sum ascending
+        std::vector<double> L(n * n, 0.0), d(n);
+        for (int i = 0; i < n; i++) {
+            double s = sym[i * n + i];
+            for (int t = 0; t < i; t++)
+                s = s - L[i * n + t] * L[i * n + t];
+            d[i] = sqrt(s);
+            for (int j = n - 1; j > i; j--) {
+                s = sym[j * n + i];
+                for (int t = 0; t < i; t++)
+                    s = s - L[j * n + t] * L[i * n + t];
+                L[j * n + i] = s / d[i];
+            }
+        }
+        EXPECT_EQ(p, d);
+        for (int i = 0; i < n; i++)
+            for (int t = 0; t < i; t++, factor_checked++)
+                EXPECT_EQ(a[i][t], L[i * n + t]) << i << "," << t;
+
+        for (int rhs = 0; rhs < 20; rhs++) {
+            std::uniform_real_distribution<double> u(-1.0, 1.0);
+            for (double &v : b) v = u(gen);
+            cholsolve(a, p.data(), n, b.data(), x.data());
+            reference_solve(a, p, n, b, want, STATED, STATED);
+            EXPECT_EQ(x, want) << "right-hand side " << rhs;
+            reference_solve(a, p, n, b, want, REVERSED, STATED);
+            forward_differs += x != want;
+            reference_solve(a, p, n, b, want, STATED, REVERSED);
+            back_differs += x != want;
+        }
+        mat_release(a, n);
+        mat_release(m, n);
+    }
+    EXPECT_GT(factor_checked, 0);
+    EXPECT_GT(forward_differs, 0);
+    EXPECT_GT(back_differs, 0);
+}
+
 TEST(Cholesky, solve_may_overwrite_its_right_hand_side)
 {
     const double rows[] = {4, 2, 2, 3};

@@ -100,6 +100,32 @@ TEST(LU, pivot_row_choice_and_parity)
     }
 }
 
+// Rows scaled across decades, where the scale must follow its row through
+// the exchanges: the whole pivot record and the parity against exact
+// rational elimination (scripts/gen_pivot_reference.py).
+struct pivot_reference {
+    int n;
+    double rows[36];
+    int indx[6];
+    int parity;
+};
+#include "pivot_reference.inc"
+
+TEST(LU, full_pivot_record_on_row_scaled_matrices_matches_exact_elimination)
+{
+    for (size_t m = 0; m < sizeof pivot_references / sizeof pivot_references[0]; m++) {
+        const pivot_reference &c = pivot_references[m];
+        double **a = mat_from_rows(c.n, c.n, c.rows);
+        int indx[6] = {-1, -1, -1, -1, -1, -1};
+        double d = 0.0;
+        ASSERT_EQ(ludcmp(a, c.n, indx, &d), 1) << "matrix " << m;
+        EXPECT_EQ(std::vector<int>(indx, indx + c.n), std::vector<int>(c.indx, c.indx + c.n))
+            << "matrix " << m << " (order " << c.n << ")";
+        EXPECT_EQ(d, (double)c.parity) << "matrix " << m;
+        mat_release(a, c.n);
+    }
+}
+
 TEST(LU, zero_row_is_refused_before_anything_is_touched)
 {
     const double rows[] = {2, 1, 5, 0, 0, 0, 3, -1, 4};

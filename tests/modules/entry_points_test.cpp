@@ -360,7 +360,8 @@ TEST_F(entry_points, counts_are_truncated_toward_zero) {
     double ndraws, nburn, same_ndraws, same_nburn;
   };
   const count_case cases[] = {{20.7, 3.0, 20.0, 3.0}, {20.0, -0.5, 20.0, 0.0},
-                              {10.9, 2.5, 10.0, 2.0}, {5.0, -0.99, 5.0, 0.0}};
+                              {10.9, 2.5, 10.0, 2.0}, {5.0, -0.99, 5.0, 0.0},
+                              {20.0, -2147483648.5, 20.0, -2147483648.0}};
   for (const module_case *m : {&tembrik, &nuvask})
     for (const count_case &c : cases) {
       inputs a = m->make(), b = m->make();

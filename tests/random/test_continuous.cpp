@@ -126,15 +126,47 @@ TEST(ContinuousGenerators, sample_mean_and_variance_match_exact_moments)
     }
 }
 
-TEST(ContinuousGenerators, degenerate_parameters_give_boundary_value_and_consume_one_ordinary_draw)
+// the noncentral generators' one-degree-of-freedom threshold and the float
+// just below it; ncx2 and ncf compose the two paths from the standard draws
+const float df_one = 1.000001f, below_df_one = std::nextafter(1.000001f, 0.0f);
+
+float ncx2_normal_only(float xnonc)
 {
-    // draw: the generator at its boundary; reference: the standard draw it
-    // rests on and the value the generator must return for it
+    const double z = (double)stdnormal() + std::sqrt((double)xnonc);
+    return (float)(z * z);
+}
+
+// the gamma part first, then the normal; in double, not yet rounded
+double ncx2(float df, float xnonc)
+{
+    const float chi = stdgamma((float)(((double)df - 1.0) / 2.0));
+    const double z = (double)stdnormal() + std::sqrt((double)xnonc);
+    return 2.0 * (double)chi + z * z;
+}
+
+float ncf(float xnum, float dfd)
+{
+    const float xden = (float)(2.0 * (double)stdgamma((float)((double)dfd / 2.0)) / (double)dfd);
+    return (float)((double)xnum / (double)xden);
+}
+
+TEST(ContinuousGenerators, boundary_parameters_take_their_stated_path_and_consumption)
+{
+    // draw: the generator at its boundary; reference: the standard draws it
+    // rests on and the value the generator must return for them
     struct Case {
         const char *name;
         std::function<float()> draw, reference;
     };
     const Case cases[] = {
+        {"gennchisq(just below 1.000001, 2)", [] { return gennchisq(below_df_one, 2.0f); },
+         [] { return ncx2_normal_only(2.0f); }},
+        {"gennchisq(1.000001, 2)", [] { return gennchisq(df_one, 2.0f); },
+         [] { return (float)ncx2(df_one, 2.0f); }},
+        {"gennfdist(just below 1.000001, 5, 2)", [] { return gennfdist(below_df_one, 5.0f, 2.0f); },
+         [] { return ncf(ncx2_normal_only(2.0f), 5.0f); }},
+        {"gennfdist(1.000001, 5, 2)", [] { return gennfdist(df_one, 5.0f, 2.0f); },
+         [] { return ncf((float)(ncx2(df_one, 2.0f) / (double)df_one), 5.0f); }},
         {"genexpo(0)", [] { return genexpo(0.0f); }, [] { stdexpo(); return 0.0f; }},
         {"gennormal(5, 0)", [] { return gennormal(5.0f, 0.0f); }, [] { stdnormal(); return 5.0f; }},
         {"genunf(3, 3)", [] { return genunf(3.0f, 3.0f); }, [] { unif01(); return 3.0f; }},

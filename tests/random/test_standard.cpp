@@ -159,18 +159,33 @@ TEST(StandardGenerators, expo_search_length_follows_partial_sums_of_ln2_powers)
 {
     // A fractional part u in (Q(k-1), Q(k)] gives a search of length k:
     // k = 1 returns a + u from one uniform, otherwise a + ln 2 times the
-    // minimum of k more uniforms.  Probed just below and just above each
-    // Q(k), with a = 0 and with a = 3 ln 2.
-    const double ln2 = expo_q[0];
+    // minimum of k more uniforms.  u is a doubled uniform less one, a
+    // multiple of 2^-23, so each stored Q(k) is probed at the last such u
+    // not above it (Q(k) itself for six of the eight), at the next one, and
+    // 3e-7 either side; with a = 0 and with a = 3 ln 2.
+    const float stored_q[8] = {0.6931472f, 0.9333737f, 0.9888778f, 0.9984959f,
+                               0.9998293f, 0.9999833f, 0.9999986f, 0.9999999f};
+    const double ln2 = expo_q[0], step = std::ldexp(1.0, -23);
     for (int halvings = 0; halvings <= 3; halvings += 3) {
         for (int k = 1; k <= 8; ++k) {
-            for (int side = 0; side < 2 && !(k == 8 && side == 1); ++side) {
-                const double target = expo_q[k - 1] + (side ? 3e-7 : -3e-7);
-                const int length = k + side;
-                const int z = raw_near(std::ldexp((1.0 + target) / 2.0, -halvings));
+            const double at = std::floor((double)stored_q[k - 1] / step) * step;
+            const struct {
+                double u;
+                int above, exact;
+            } probes[] = {{expo_q[k - 1] - 3e-7, 0, 0}, {at, 0, 1}, {at + step, 1, 1},
+                          {expo_q[k - 1] + 3e-7, 1, 0}};
+            for (const auto &probe : probes) {
+                if (k == 8 && probe.above) continue;
+                SCOPED_TRACE(testing::Message() << "k " << k << " u " << probe.u << " halvings "
+                                                << halvings);
+                const int length = k + probe.above;
+                const int z = raw_near(std::ldexp((1.0 + probe.u) / 2.0, -halvings));
                 force_first_raw(z);
                 const double u = std::ldexp((double)unif01(), halvings + 1) - 1.0;
-                ASSERT_TRUE(side ? u > expo_q[k - 1] : u < expo_q[k - 1]) << "k " << k;
+                if (probe.exact) {
+                    ASSERT_EQ(u, probe.u);
+                }
+                ASSERT_TRUE(probe.above ? u > stored_q[k - 1] : u <= stored_q[k - 1]);
                 double expected = u;
                 if (length > 1) {
                     float umin = 2.0f;
@@ -181,9 +196,8 @@ TEST(StandardGenerators, expo_search_length_follows_partial_sums_of_ln2_powers)
                 const int next = ignraw();
 
                 force_first_raw(z);
-                EXPECT_NEAR(stdexpo(), expected, 1e-6) << "k " << k << " side " << side
-                                                       << " halvings " << halvings;
-                EXPECT_EQ(ignraw(), next) << "k " << k << " side " << side << " halvings " << halvings;
+                EXPECT_NEAR(stdexpo(), expected, 1e-6);
+                EXPECT_EQ(ignraw(), next) << "search of other than " << length << " uniforms";
             }
         }
     }
