@@ -202,7 +202,13 @@ TEST(vectorised_rnd, refused_parameters_stop_at_the_first_element_with_the_gener
     };
     for (const auto &c : cases) {
         setallsd(kSeed1, kSeed2);
-        host_result r = host_run(c.call);
+        // as in a module call: range storage is host memory, which the host
+        // reclaims when the call is abandoned
+        host_result r = host_run([&] {
+            mat_set_allocator(mxMalloc, mxFree);
+            c.call();
+        });
+        mat_set_allocator(nullptr, nullptr);
         EXPECT_TRUE(r.failed) << c.name;
         EXPECT_EQ(r.console, c.console) << c.name;
         EXPECT_EQ(r.error, c.error) << c.name;
