@@ -1,7 +1,8 @@
 # MexModule.cmake: building a MEX module twice from the same sources, for our
 # own host and for GNU Octave, and running Octave scripts as tests.
 #
-#   add_mex_module(NAME <name> SOURCES <src>... [INCLUDE_DIRS <dir>...])
+#   add_mex_module(NAME <name> SOURCES <src>... [INCLUDE_DIRS <dir>...]
+#                  [WRAP <symbol>...])
 #     target <name>:        ${CMAKE_BINARY_DIR}/mex/<name>.so, a plug-in for our
 #                           host (compiled against host/include/mex.h, linked
 #                           with the static support library; its mx*/mex*
@@ -12,6 +13,10 @@
 #     tests <name>_exports_only_mexFunction (and <name>_octave_exports_only_mexFunction)
 #     Both builds export mexFunction and nothing else, and both use the same
 #     floating-point semantics, so they give bit-identical results.
+#     WRAP links both builds with --wrap=<symbol>: every call of <symbol> in
+#     the module and the support library goes to __wrap_<symbol>, which the
+#     module's sources define (and which reaches the host's own through
+#     __real_<symbol>).
 #
 #   add_octave_test(NAME <test> SCRIPT <file.m> [LABELS <label>...])
 #     runs the script with octave-cli, with the built modules (mex/), the
@@ -29,7 +34,7 @@ set(GIBBS_CHECK_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/CheckExports.cmake)
 set(GIBBS_OCTAVE_CXXFLAGS "-std=c++17 -O2 -ffp-contract=off -fno-fast-math -DNDEBUG")
 
 function(add_mex_module)
-  cmake_parse_arguments(MEX "" "NAME" "SOURCES;INCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(MEX "" "NAME" "SOURCES;INCLUDE_DIRS;WRAP" ${ARGN})
   if(NOT MEX_NAME OR NOT MEX_SOURCES)
     message(FATAL_ERROR "add_mex_module: NAME and SOURCES are required")
   endif()
@@ -51,6 +56,11 @@ function(add_mex_module)
   target_include_directories(${name} PRIVATE ${include_dirs})
   target_link_libraries(${name} PRIVATE support)
   target_link_options(${name} PRIVATE "LINKER:--version-script=${GIBBS_MEX_EXPORTS}")
+  set(wrap_flags)
+  foreach(w IN LISTS MEX_WRAP)
+    target_link_options(${name} PRIVATE "LINKER:--wrap=${w}")
+    list(APPEND wrap_flags "-Wl,--wrap=${w}")
+  endforeach()
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${GIBBS_MEX_DIR}
@@ -95,7 +105,7 @@ function(add_mex_module)
     COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=${GIBBS_OCTAVE_CXXFLAGS}"
             ${MKOCTFILE} --mex -o ${out} ${include_flags}
             ${sources} ${support_sources}
-            "-Wl,--version-script=${GIBBS_MEX_EXPORTS}"
+            "-Wl,--version-script=${GIBBS_MEX_EXPORTS}" ${wrap_flags}
     DEPENDS ${sources} ${support_sources} ${headers} ${GIBBS_MEX_EXPORTS}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     COMMENT "Building GNU Octave MEX file mex/${name}.mex"

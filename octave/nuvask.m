@@ -38,8 +38,8 @@
 %   the regressors if that matters for your data.
 %
 %   Inputs.
-%     1  y           n-vector; exactly 0 is the zero outcome, any other
-%                    value the one outcome.
+%     1  y           n-vector of zeros (the zero outcome) and ones (the
+%                    one outcome).
 %     2  X           n-by-k regressor matrix (include a column of ones
 %                    for an intercept); n and k are taken from X.
 %     3  r0          starting value of r.
@@ -60,6 +60,22 @@
 %     5  z_mean      n-by-1 posterior mean of the latent responses z_j.
 %   The three means average draws nburn+1 to ndraws; beta_draws and
 %   r_draws hold every draw, burn-in included.
+%
+%   Refused inputs.  Each ends the call with an error "nuvor: ..." that
+%   names the input, before anything is allocated: an input that is not a
+%   real, full double array; an input of another shape than the call
+%   needs (y of n elements, prior_prec k-by-k, prior_pm of k elements,
+%   every scalar 1-by-1) -- extra elements are refused, not ignored; NaN
+%   or Inf anywhere; y values other than 0 and 1; r0 not above 0 (or above
+%   1e30); ndraws negative or from 2^31 on; r_rate, and r_shape when r_rate
+%   is not 0, outside the positive single-precision range (1.2e-38 to
+%   3.4e38); a prior_prec that is not symmetric or has a negative diagonal
+%   element; a call whose outputs and working storage exceed the machine's
+%   memory (the message says how much it needs).  A posterior precision
+%   that is not positive definite (collinear columns of X with a flat
+%   prior, an indefinite prior_prec) ends the call in the chain, with the
+%   cause; so do results that overflow to NaN or Inf.  In Octave, Ctrl-C
+%   ends a long call within one draw.
 %
 %   Seed and reproducibility.  With a seed phrase the whole chain is
 %   reproducible: the same phrase and the same inputs give identical

@@ -59,6 +59,22 @@
 %   beta_draws, sigma2_draws and r_draws hold every draw, burn-in
 %   included.
 %
+%   Refused inputs.  Each ends the call with an error "tembol: ..." that
+%   names the input, before anything is allocated: an input that is not a
+%   real, full double array; an input of another shape than the call
+%   needs (y of n elements, prior_prec k-by-k, prior_pm of k elements,
+%   every scalar 1-by-1) -- extra elements are refused, not ignored; NaN
+%   or Inf anywhere; r0 not above 0 (or above 1e30); sig_df or sig_ss
+%   negative; ndraws negative or from 2^31 on; r_rate, and r_shape when
+%   r_rate is not 0, outside the positive single-precision range (1.2e-38
+%   to 3.4e38); a prior_prec that is not symmetric or has a negative
+%   diagonal element; a call whose outputs and working storage exceed the
+%   machine's memory (the message says how much it needs).  A posterior
+%   precision that is not positive definite (collinear columns of X with a
+%   flat prior, an indefinite prior_prec) ends the call in the chain, with
+%   the cause; so do results that overflow to NaN or Inf.  In Octave,
+%   Ctrl-C ends a long call within one draw.
+%
 %   Seed and reproducibility.  With a seed phrase the whole chain is
 %   reproducible: the same phrase and the same inputs give identical
 %   outputs, call after call and session after session.  Letters, digits

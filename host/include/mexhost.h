@@ -63,8 +63,15 @@ host_module *host_open(const std::string &path, std::string *why);
 // The module's name: its file name without directory and extension.
 const std::string &host_module_name(const host_module *module);
 
+// The most outputs a host call asks for; MATLAB's own limit on the outputs
+// of one call is far below it.
+#define HOST_MAX_OUTPUTS 4096
+
 // One call of the module's mexFunction with nlhs output slots and the given
-// inputs (which stay the caller's).  On success outputs holds plhs[0..nlhs-1];
+// inputs (which stay the caller's).  nlhs outside 0..HOST_MAX_OUTPUTS fails
+// the call before the module runs.  No C++ exception leaves host_call: one
+// escaping the module, or exhausted memory in the host's own bookkeeping,
+// fails the call.  On success outputs holds plhs[0..nlhs-1];
 // a slot the module left empty fails the call with
 //   One or more output arguments not assigned during call to "<name>".
 // On failure outputs is empty and every array the call created is destroyed.

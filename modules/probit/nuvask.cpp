@@ -4,22 +4,49 @@
  *       ndraws, nburn, r_rate, r_shape, prior_prec, prior_pm [, seed])
  *
  * Checks the counts and the seed phrase, seeds the generators, checks the
- * numeric inputs, creates the five outputs and runs one chain into them.
+ * numeric inputs (shapes exactly as the call needs them, finite values, y
+ * of zeros and ones, r0 above 0, the gamma prior of r positive in single
+ * precision when it is used, a symmetric prior precision), checks that
+ * the outputs and the chain's storage fit in memory, creates the five
+ * outputs and runs one chain into them.
  * Range storage is taken from the host for the length of the call, so a
- * call abandoned by a host error deep in the chain leaks nothing.
+ * call abandoned by a host error deep in the chain leaks nothing; under
+ * Octave each such allocation, and each column of the factorisations,
+ * also polls for Ctrl-C (interrupt.h).
  */
 #include <stddef.h>
 
 #include "arguments.h"
+#include "chain_errors.h"
+#include "interrupt.h"
 #include "matrix.h"
 #include "mex.h"
 #include "probit_gibbs.h"
 
 static const char prefix[] = "nuvor";
 
+/* Bytes the call holds at once: the five outputs, the chain's working
+ * storage (three n-by-k copies of X, the k-by-k matrices, the vectors and
+ * the row pointers of range storage) and the scratch of the draws it calls
+ * (the inverse's copy of A, the truncated draws' six vectors). */
+static uint64_t call_bytes(int ndraws, int n, int k)
+{
+    uint64_t total = 0;
+    add_bytes(&total, (uint64_t)ndraws, (uint64_t)k + 1, sizeof(double));
+    add_bytes(&total, (uint64_t)n, 3, sizeof(double));
+    add_bytes(&total, (uint64_t)n, 3 * (uint64_t)k, sizeof(double));
+    add_bytes(&total, (uint64_t)k, 3 * (uint64_t)k, sizeof(double));
+    add_bytes(&total, (uint64_t)n, 12, sizeof(double));
+    add_bytes(&total, (uint64_t)k, 10, sizeof(double));
+    add_bytes(&total, 2 * (uint64_t)n + 3 * (uint64_t)k, 32, 1);
+    return total;
+}
+
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-    mat_set_allocator(mxMalloc, mxFree);
+    set_error_prefix(prefix);
+    mat_set_allocator(module_alloc, mxFree);
+    mat_set_poll(poll_interrupt);
 
     if (nrhs != 9 && nrhs != 10)
         mexErrMsgTxt("nuvor: 9 or 10 inputs required.");
@@ -30,17 +57,14 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     need_real_double(prefix, prhs[0], "y", "vector");
     int n = 0, k = 0;
     regressors_input(prefix, prhs[1], &n, &k);
-    need_elements(prefix, prhs[0], "y", "vector", (size_t)n, "as many elements as X has rows");
-    double r0 = scalar_input(prefix, prhs[2], "r0");
+    response_input(prefix, prhs[0], n, 1);
+    double r0 = r0_input(prefix, prhs[2]);
     int ndraws = ndraws_input(prefix, prhs[3]);
     int nburn = nburn_input(prefix, prhs[4]);
-    double r_rate = scalar_input(prefix, prhs[5], "r_rate");
-    double r_shape = scalar_input(prefix, prhs[6], "r_shape");
-    need_elements(prefix, prhs[7], "prior_prec", "matrix", (size_t)k * (size_t)k,
-                  "k*k elements, k being the number of columns of X");
-    need_elements(prefix, prhs[8], "prior_pm", "vector", (size_t)k,
-                  "k elements, k being the number of columns of X");
-    need_draw_storage(prefix, ndraws, k);
+    double r_rate = 0.0, r_shape = 0.0;
+    r_prior_input(prefix, prhs[5], prhs[6], &r_rate, &r_shape);
+    prior_input(prefix, prhs[7], prhs[8], k);
+    need_memory(prefix, call_bytes(ndraws, n, k), ndraws, n, k);
 
     plhs[0] = output_matrix(prefix, (size_t)ndraws, (size_t)k, plhs, 0);
     plhs[1] = output_matrix(prefix, (size_t)n, 1, plhs, 1);
@@ -52,5 +76,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
                  mxGetPr(plhs[0]), mxGetPr(plhs[1]), mxGetPr(plhs[4]), mxGetPr(plhs[3]),
                  mxGetPr(plhs[2]), mxGetPr(prhs[7]), mxGetPr(prhs[8]));
 
+    need_finite_outputs(prefix, plhs, 5);
     mat_set_allocator(NULL, NULL);
+    mat_set_poll(NULL);
 }

@@ -26,6 +26,7 @@ int cholfact(double **a, int n, double *p)
         a[i][0] = a[i][0] / p[0];
 
     for (int i = 1; i < n; i++) {
+        mat_poll();
         double s = a[i][i];
         for (int t = 0; t < i; t++)
             s = s - a[i][t] * a[i][t];

@@ -47,6 +47,7 @@ int ludcmp(double **a, int n, int *indx, double *d)
     }
 
     for (int j = 0; j < n; j++) {
+        mat_poll();
         for (int i = 0; i < j; i++) {
             double sum = a[i][j];
             for (int t = 0; t < i; t++)
@@ -131,6 +132,7 @@ int matinv(double **a, int n)
 
     if (y != NULL && col != NULL && indx != NULL && ludcmp(a, n, indx, &d)) {
         for (int j = 0; j < n; j++) {
+            mat_poll();
             for (int i = 0; i < n; i++)
                 col[i] = 0.0;
             col[j] = 1.0;

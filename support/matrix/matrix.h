@@ -28,6 +28,14 @@ void imat_free(int **m, int rlow, int rhigh, int clow);
  * is reclaimed by the host.  Passing null pointers restores the default. */
 void mat_set_allocator(void *(*alloc)(size_t), void (*release)(void *));
 
+/* A routine the factorisations call once per column (LU, inverse,
+ * Cholesky), so that a module can end a long call when the user
+ * interrupts it; null (the default) calls nothing.  mat_poll() calls it.
+ * The routine may end the host call, so it is called on the calling
+ * thread only, never from a worker thread. */
+void mat_set_poll(void (*poll)(void));
+void mat_poll(void);
+
 /* products.cpp: zero-based products; outputs must not share storage with inputs */
 void matprod(double **A, int ar, int ac, double **B, int bc, double **M);
 void matvec(double **A, int r, int c, const double *x, double *y);

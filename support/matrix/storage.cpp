@@ -31,6 +31,19 @@ void mat_set_allocator(void *(*alloc)(size_t), void (*release)(void *))
     }
 }
 
+static void (*mat_poll_fn)(void) = NULL;
+
+void mat_set_poll(void (*poll)(void))
+{
+    mat_poll_fn = poll;
+}
+
+void mat_poll(void)
+{
+    if (mat_poll_fn)
+        mat_poll_fn();
+}
+
 /* Number of elements of the block for low..high (covering 0), or -1 when
  * the range is negative or the byte count would not fit in size_t. */
 static int64_t block_count(int low, int high, size_t elsize)

@@ -17,11 +17,16 @@
  * (Laplace; see Abramowitz and Stegun 26.2.14), evaluated from the tail
  * end with enough terms for double precision.
  *
+ * An element whose mean, bound or variance is not a number, or whose
+ * variance is negative or infinite, raises a host error before any raw
+ * value is drawn; a zero variance gives mu clamped to the interval.
+ *
  * normal_rnd: out = L z with L the Cholesky factor of the covariance and z
  * standard normal deviates drawn after the factorisation.
  */
 #include <float.h>
 #include <math.h>
+#include <stdio.h>
 
 #include "distributions.h"
 #include "matrix.h"
@@ -166,7 +171,16 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
     /* exhausted memory shows as a null result; whatever was taken is
      * given back below before the error ends the call */
     const int held = sd && alpha && beta && Fa && Fb && u;
-    if (held) {
+    /* an element with no distribution to draw from (a NaN mean, bound or
+     * variance, a negative or infinite variance) ends the call, as the
+     * inversion would return NaN for it without a word */
+    int bad = -1;
+    if (held)
+        for (int i = 0; i < n && bad < 0; i++)
+            if (mu[i] != mu[i] || lower[i] != lower[i] || upper[i] != upper[i] ||
+                !(var[i] >= 0.0 && var[i] < HUGE_VAL))
+                bad = i;
+    if (held && bad < 0) {
         int i;
         for (i = 0; i < n; i++) sd[i] = sqrt(var[i]);
         for (i = 0; i < n; i++) {
@@ -195,6 +209,14 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
     vec_free(sd, 0);
     if (!held)
         mexErrMsgTxt("truncn_rnd: out of memory");
+    if (bad >= 0) {
+        /* the host may read the text after control has left here */
+        static char failure[160];
+        snprintf(failure, sizeof failure,
+                 "truncn_rnd: element %d has a NaN mean, bound or variance, or a negative or "
+                 "infinite variance", bad + 1);
+        mexErrMsgTxt(failure);
+    }
 }
 
 void stdn_vec(int n, double *out)

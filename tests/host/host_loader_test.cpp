@@ -153,3 +153,21 @@ TEST(Loader, missing_module_reports_why) {
   EXPECT_EQ(host_open("/nonexistent/dir/nothing.so", &why), nullptr);
   EXPECT_NE(why.find("nothing.so"), std::string::npos) << why;
 }
+
+TEST_F(Probe, output_counts_beyond_the_cap_fail_before_the_module_runs) {
+  host_array cmd = text("count");
+  for (int nlhs : {HOST_MAX_OUTPUTS + 1, 2147483647}) {
+    host_result r = call(nlhs, {cmd.get()});
+    EXPECT_TRUE(r.failed) << nlhs;
+    EXPECT_EQ(r.error, "too many outputs asked for: " + std::to_string(nlhs) + " (at most " +
+                           std::to_string(HOST_MAX_OUTPUTS) + ")");
+  }
+  // The module did not run: its call counter starts at one now.
+  host_result r = call(1, {cmd.get()});
+  ASSERT_FALSE(r.failed) << r.error;
+  EXPECT_EQ(mxGetPr(r.outputs[0])[0], 1.0);
+  // At the cap the call runs and the unfilled slots are the usual error.
+  r = call(HOST_MAX_OUTPUTS, {cmd.get()});
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.error, "One or more output arguments not assigned during call to \"probe\".");
+}

@@ -103,3 +103,27 @@ TEST(Mexrun, unreadable_input_is_a_usage_error) {
     EXPECT_NE(r.err.find("mexrun:"), std::string::npos) << r.err;
   }
 }
+
+TEST(Mexrun, output_counts_and_numbers_out_of_range_are_usage_errors) {
+  // Each once reached an unchecked conversion or a 2^31-slot allocation.
+  for (const char *nlhs : {"NaN", "Inf", "-Inf", "1e10", "-1", "1.5", "2147483647", "4097",
+                           "1e400", "0x", ""}) {
+    SCOPED_TRACE(nlhs);
+    run_result r = mexrun(std::string("'") + nlhs + "' -s count");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.compare(0, 44, "mexrun: NLHS must be a whole number from 0 t"), 0) << r.err;
+  }
+  for (const char *input : {"1e400", "-1e400", "'[1 1e999]'"}) {
+    SCOPED_TRACE(input);
+    run_result r = mexrun(std::string("1 -s matrix ") + input);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("mexrun:"), std::string::npos) << r.err;
+  }
+  // Subnormal values and a written Inf are numbers.
+  run_result r = mexrun("1 -s matrix 4.9406564584124654e-324");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n4.9406564584124654e-324 10 20\n"), std::string::npos) << r.out;
+  r = mexrun("1 -s matrix -Inf");
+  EXPECT_EQ(r.status, 0) << r.err;
+}

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "mexhost.h"
 
@@ -217,17 +220,145 @@ const std::vector<refusal> &refusals() {
       r.push_back({m, "X without columns",
                    [](inputs &in, int &) { set(in, 1, host_create_matrix(6, 0, {})); },
                    msg("X must have at least one column.")});
+      const std::string y_shape = msg("y must be a vector of as many elements as X has rows.");
       r.push_back({m, "y shorter than X",
-                   [](inputs &in, int &) { set(in, 0, column({0, 1, 1, 0, 1})); },
-                   msg("y must have at least as many elements as X has rows.")});
+                   [](inputs &in, int &) { set(in, 0, column({0, 1, 1, 0, 1})); }, y_shape});
+      r.push_back({m, "y longer than X",
+                   [](inputs &in, int &) { set(in, 0, column({0, 1, 1, 0, 1, 0, 1})); }, y_shape});
+      r.push_back({m, "y a 2-by-3 matrix of n elements",
+                   [](inputs &in, int &) { set(in, 0, host_create_matrix(2, 3, {0, 1, 1, 0, 1, 0})); },
+                   y_shape});
+      r.push_back({m, "y as a row is accepted, so a short row is refused by length",
+                   [](inputs &in, int &) { set(in, 0, host_create_matrix(1, 5, {0, 1, 1, 0, 1})); },
+                   y_shape});
+      if (reg) {
+        for (double bad : std::vector<double>{NAN, INFINITY, -INFINITY})
+          r.push_back({m, "y not finite",
+                       [bad](inputs &in, int &) { set(in, 0, column({0.5, 1.7, bad, 0.4, 3.9, 1.1})); },
+                       msg("y must hold finite values only (no NaN or Inf).")});
+      } else {
+        for (double bad : std::vector<double>{2.0, -1.0, 0.5, 1e-300, NAN, INFINITY})
+          r.push_back({m, "y neither 0 nor 1",
+                       [bad](inputs &in, int &) { set(in, 0, column({0, 1, 1, bad, 1, 0})); },
+                       msg("y must hold only 0 (the zero outcome) and 1 (the one outcome); "
+                           "element 4 is neither.")});
+      }
+      for (double bad : std::vector<double>{NAN, INFINITY, -INFINITY})
+        r.push_back({m, "X not finite",
+                     [bad](inputs &in, int &) {
+                       std::vector<double> x = X_data;
+                       x[7] = bad;
+                       set(in, 1, host_create_matrix(N, K, x));
+                     },
+                     msg("X must hold finite values only (no NaN or Inf).")});
+      r.push_back({m, "X without rows",
+                   [](inputs &in, int &) {
+                     set(in, 0, host_create_matrix(0, 1, {}));
+                     set(in, 1, host_create_matrix(0, K, {}));
+                   },
+                   msg("X must have at least one row.")});
+      for (double bad : std::vector<double>{0.0, -0.0, -0.5, -1.5, -1e-300, NAN, INFINITY, -INFINITY, 1.1e30})
+        r.push_back({m, "r0 not a positive degrees of freedom",
+                     [r0, bad](inputs &in, int &) { set(in, r0, scalar(bad)); },
+                     msg("r0 must be a number above 0 and at most 1e30 (the degrees of freedom "
+                         "of the variance scalars' prior).")});
+      std::vector<std::pair<size_t, const char *>> scalars = {
+          {r0, "r0"}, {nd, "ndraws"}, {nb, "nburn"}, {rate, "r_rate"}, {shape, "r_shape"}};
+      if (reg) {
+        scalars.push_back({5, "sig_df"});
+        scalars.push_back({6, "sig_ss"});
+      }
+      for (const auto &sc : scalars) {
+        size_t pos = sc.first;
+        r.push_back({m, "scalar given as a 1-by-2 row",
+                     [pos](inputs &in, int &) { set(in, pos, host_create_matrix(1, 2, {3, 3})); },
+                     msg(std::string(sc.second) + " must be a single number, not an array of 2 "
+                         "elements.")});
+        r.push_back({m, "scalar given as a 2-by-4 array",
+                     [pos](inputs &in, int &) { set(in, pos, host_create_matrix(2, 4, {})); },
+                     msg(std::string(sc.second) + " must be a single number, not an array of 8 "
+                         "elements.")});
+      }
+      if (reg)
+        for (size_t pos : {(size_t)5, (size_t)6})
+          for (double bad : std::vector<double>{-1.0, -6.0, -1e6, -1e-300, NAN, INFINITY, 2e30})
+            r.push_back({m, "sig_df or sig_ss negative or not finite",
+                         [pos, bad](inputs &in, int &) { set(in, pos, scalar(bad)); },
+                         msg(std::string(pos == 5 ? "sig_df" : "sig_ss") +
+                             " must be a number from 0 to 1e30.")});
+      for (double bad : std::vector<double>{NAN, INFINITY, -INFINITY})
+        r.push_back({m, "r_rate not finite",
+                     [rate, bad](inputs &in, int &) { set(in, rate, scalar(bad)); },
+                     msg("r_rate must be a finite number.")});
+      for (double bad : std::vector<double>{-1.0, -1e-300, 1e-50, 1e-39, 3.5e38})
+        r.push_back({m, "r_rate outside the positive single-precision range",
+                     [rate, bad](inputs &in, int &) { set(in, rate, scalar(bad)); },
+                     msg("r_rate must be 0 (r kept fixed) or a positive number from 1.2e-38 to "
+                         "3.4e38 (single precision).")});
+      for (double rr : {0.0, 0.5})
+        for (double bad : std::vector<double>{NAN, INFINITY, -INFINITY})
+          r.push_back({m, "r_shape not finite, whether r is drawn or not",
+                       [rate, shape, rr, bad](inputs &in, int &) {
+                         set(in, rate, scalar(rr));
+                         set(in, shape, scalar(bad));
+                       },
+                       msg("r_shape must be a finite number.")});
+      for (double bad : std::vector<double>{0.0, -2.0, 1e-50, 1e39})
+        r.push_back({m, "r_shape outside the positive single-precision range",
+                     [shape, bad](inputs &in, int &) { set(in, shape, scalar(bad)); },
+                     msg("r_shape must be a positive number from 1.2e-38 to 3.4e38 (single "
+                         "precision) when r_rate is not 0.")});
+      const std::string prec_shape =
+          msg("prior_prec must be a k-by-k matrix, k being the number of columns of X.");
       r.push_back({m, "prior_prec short of k*k",
-                   [prec](inputs &in, int &) { set(in, prec, column({1, 0, 1})); },
-                   msg("prior_prec must have at least k*k elements, k being the number of "
-                       "columns of X.")});
+                   [prec](inputs &in, int &) { set(in, prec, column({1, 0, 1})); }, prec_shape});
+      r.push_back({m, "prior_prec of k*k elements as a column",
+                   [prec](inputs &in, int &) { set(in, prec, column({1, 0, 0, 1})); }, prec_shape});
+      r.push_back({m, "prior_prec 3-by-3 with k = 2",
+                   [prec](inputs &in, int &) {
+                     set(in, prec, host_create_matrix(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}));
+                   },
+                   prec_shape});
+      for (double bad : std::vector<double>{NAN, INFINITY, -INFINITY})
+        r.push_back({m, "prior_prec not finite",
+                     [prec, bad](inputs &in, int &) {
+                       set(in, prec, host_create_matrix(K, K, {0.1, bad, bad, 0.1}));
+                     },
+                     msg("prior_prec must hold finite values only (no NaN or Inf).")});
+      r.push_back({m, "prior_prec not symmetric",
+                   [prec](inputs &in, int &) {
+                     set(in, prec, host_create_matrix(K, K, {1, 0.5, 0.0, 1}));
+                   },
+                   msg("prior_prec must be symmetric; elements (1,2) and (2,1) differ.")});
+      r.push_back({m, "prior_prec symmetric beyond rounding only",
+                   [prec](inputs &in, int &) {
+                     set(in, prec, host_create_matrix(K, K, {1, 0.5, 0.5 + 1e-9, 1}));
+                   },
+                   msg("prior_prec must be symmetric; elements (1,2) and (2,1) differ.")});
+      r.push_back({m, "prior_prec with a negative diagonal",
+                   [prec](inputs &in, int &) {
+                     set(in, prec, host_create_matrix(K, K, {1, 0, 0, -0.1}));
+                   },
+                   msg("prior_prec must have a non-negative diagonal; element (2,2) is "
+                       "negative.")});
+      const std::string pm_shape =
+          msg("prior_pm must be a vector of k elements, k being the number of columns of X.");
       r.push_back({m, "prior_pm short of k",
-                   [pm](inputs &in, int &) { set(in, pm, scalar(0)); },
-                   msg("prior_pm must have at least k elements, k being the number of columns "
-                       "of X.")});
+                   [pm](inputs &in, int &) { set(in, pm, scalar(0)); }, pm_shape});
+      r.push_back({m, "prior_pm longer than k",
+                   [pm](inputs &in, int &) { set(in, pm, column({0, 0.1, 0})); }, pm_shape});
+      r.push_back({m, "prior_pm a 2-by-2 matrix",
+                   [pm](inputs &in, int &) { set(in, pm, host_create_matrix(2, 2, {})); }, pm_shape});
+      for (double bad : std::vector<double>{NAN, INFINITY})
+        r.push_back({m, "prior_pm not finite",
+                     [pm, bad](inputs &in, int &) { set(in, pm, column({0, bad})); },
+                     msg("prior_pm must hold finite values only (no NaN or Inf).")});
+      r.push_back({m, "checks run in position order: y before r0",
+                   [r0](inputs &in, int &) {
+                     set(in, 0, column({0, 1}));
+                     set(in, r0, scalar(-1));
+                   },
+                   y_shape});
       for (double bad : std::vector<double>{-1.0, -0.5, NAN, INFINITY, -INFINITY, two31, 1e300})
         r.push_back({m, "ndraws out of range",
                      [nd, bad](inputs &in, int &) { set(in, nd, scalar(bad)); },
@@ -468,7 +599,7 @@ TEST_F(entry_points, fixed_r_stays_at_its_start_value_and_draws_no_gamma_deviate
 
 TEST_F(entry_points, latent_means_lie_on_the_side_of_each_response) {
   inputs in = probit_inputs();
-  in[0].reset(column({0.0, 2.0, -1.0, 0.0, 1.0, 0.0}));  // 2 and -1 are the one outcome
+  in[0].reset(column({0.0, 1.0, 1.0, -0.0, 1.0, 0.0}));  // -0 is the zero outcome
   in[3].reset(scalar(400.0));
   in[4].reset(scalar(50.0));
   host_result r = call(nuvask, 5, in);
@@ -496,8 +627,9 @@ TEST_F(entry_points, single_observation_and_single_coefficient_run) {
   }
 }
 
-// Errors raised inside the chains end the call with their own reports;
-// the host reclaims the chain's storage.
+// Errors raised inside the chains end the call with the module's prefix,
+// the cause in the caller's terms and the support library's own text; the
+// host reclaims the chain's storage.
 TEST_F(entry_points, errors_inside_the_chain_end_the_call_and_leak_nothing) {
   struct chain_error {
     const module_case *module;
@@ -506,31 +638,45 @@ TEST_F(entry_points, errors_inside_the_chain_end_the_call_and_leak_nothing) {
     const char *console;
     const char *error;
   };
+  const char *cholesky =
+      ": the posterior precision of the coefficients is not positive definite: columns of X "
+      "that are collinear or all zero are not made up for by prior_prec, or prior_prec is not "
+      "positive semi-definite, or their scale overflows (cholesky error in normal_rnd).";
+  const std::string reg_chol = std::string("tembol") + cholesky;
+  const std::string pro_chol = std::string("nuvor") + cholesky;
   const std::vector<chain_error> cases = {
       {&tembrik, "all-zero column of X and row of the prior",
        [](inputs &in) {
          in[1].reset(host_create_matrix(N, K, {1, 1, 1, 1, 1, 1}));
          in[9].reset(host_create_matrix(K, K, {1, 0, 0, 0}));
        },
-       "temmar: Inversion error in beta conditional \n", "cholesky error in normal_rnd \n"},
+       "temmar: Inversion error in beta conditional \n", reg_chol.c_str()},
       {&nuvask, "all-zero column of X and row of the prior",
        [](inputs &in) {
          in[1].reset(host_create_matrix(N, K, {1, 1, 1, 1, 1, 1}));
          in[7].reset(host_create_matrix(K, K, {1, 0, 0, 0}));
        },
-       "nuvor: Inversion error in beta conditional \n", "cholesky error in normal_rnd \n"},
-      {&tembrik, "sigma2 degrees of freedom not positive",
-       [](inputs &in) { in[5].reset(scalar(-6.0)); }, " Value of DF:     0.000000E+00\n",
-       "Problem generating chi-squared deviate"},
-      {&tembrik, "r + 1 not positive", [](inputs &in) { in[2].reset(scalar(-1.5)); },
-       " Value of DF:    -5.000000E-01\n", "Problem generating chi-squared deviate"},
-      {&nuvask, "r + 1 not positive", [](inputs &in) { in[2].reset(scalar(-3.0)); },
-       " Value of DF:    -2.000000E+00\n", "Problem generating chi-squared deviate"},
-      {&tembrik, "negative gamma rate", [](inputs &in) { in[7].reset(scalar(-1.0)); },
-       " A value:    -1.000000E+00 R value:     2.000000E+00\n", "Problem generating gamma deviate"},
-      {&nuvask, "gamma shape too small for single precision",
-       [](inputs &in) { in[6].reset(scalar(1e-50)); },
-       " A value:     5.000000E-01 R value:     0.000000E+00\n", "Problem generating gamma deviate"},
+       "nuvor: Inversion error in beta conditional \n", pro_chol.c_str()},
+      {&tembrik, "indefinite prior_prec with an all-zero X",
+       [](inputs &in) {
+         in[1].reset(host_create_matrix(N, K, {}));
+         in[9].reset(host_create_matrix(K, K, {1, 2, 2, 1}));
+       },
+       "", reg_chol.c_str()},
+      {&nuvask, "indefinite prior_prec with an all-zero X",
+       [](inputs &in) {
+         in[1].reset(host_create_matrix(N, K, {}));
+         in[7].reset(host_create_matrix(K, K, {1, 2, 2, 1}));
+       },
+       "", pro_chol.c_str()},
+      {&tembrik, "a response so large that sigma2 overflows",
+       [](inputs &in) {
+         in[0].reset(column({0.5, 1.7, 2.2, 0.4, 3.9, 1e200}));
+         in[3].reset(scalar(1.0));
+       },
+       "",
+       "tembol: the chain produced values that are not finite (NaN or Inf) in output 2: y, X or "
+       "the prior are too extreme in scale for double precision; rescale them."},
   };
   const size_t arrays_before = host_live_arrays();
   for (const chain_error &c : cases) {
@@ -544,4 +690,87 @@ TEST_F(entry_points, errors_inside_the_chain_end_the_call_and_leak_nothing) {
     in.clear();
     EXPECT_EQ(host_live_arrays(), arrays_before) << c.module->name << ": " << c.what;
   }
+}
+
+// Inputs at the edges of what is accepted give finite outputs.
+TEST_F(entry_points, edge_inputs_that_are_valid_models_run) {
+  struct edge {
+    const char *what;
+    std::function<void(inputs &, bool reg)> change;
+  };
+  const std::vector<edge> cases = {
+      {"y and prior_pm as rows",
+       [](inputs &in, bool reg) {
+         std::vector<double> y = reg ? y_reg : y_bin;
+         in[0].reset(host_create_matrix(1, N, y));
+         in[reg ? 10 : 8].reset(host_create_matrix(1, K, {0.0, 0.1}));
+       }},
+      {"r_shape of any sign while r stays fixed",
+       [](inputs &in, bool reg) {
+         in[reg ? 7 : 5].reset(scalar(0.0));
+         in[reg ? 8 : 6].reset(scalar(-3.0));
+       }},
+      {"gamma prior at the ends of the single-precision range",
+       [](inputs &in, bool reg) {
+         in[reg ? 7 : 5].reset(scalar(1e30));
+         in[reg ? 8 : 6].reset(scalar(1e30));
+       }},
+      {"tiny and huge r0", [](inputs &in, bool) { in[2].reset(scalar(1e-30)); }},
+      {"huge r0", [](inputs &in, bool) { in[2].reset(scalar(1e30)); }},
+      {"zero prior precision", [](inputs &in, bool reg) {
+         in[reg ? 9 : 7].reset(host_create_matrix(K, K, {}));
+         in[reg ? 10 : 8].reset(column({0.0, 0.0}));
+       }},
+      {"prior_prec symmetric to rounding",
+       [](inputs &in, bool reg) {
+         in[reg ? 9 : 7].reset(host_create_matrix(K, K, {0.1, 0.03, 0.03 + 1e-17, 0.1}));
+       }},
+  };
+  for (const module_case *m : {&tembrik, &nuvask})
+    for (const edge &e : cases) {
+      inputs in = m->make();
+      e.change(in, m == &tembrik);
+      host_result r = call(*m, m->nlhs, in);
+      ASSERT_FALSE(r.failed) << m->name << ": " << e.what << ": " << r.error;
+      for (const mxArray *out : r.outputs)
+        for (double x : values(out)) EXPECT_TRUE(std::isfinite(x)) << m->name << ": " << e.what;
+    }
+}
+
+// A call whose outputs and working storage exceed the machine's memory is
+// refused before anything is allocated, with what it needs.
+TEST_F(entry_points, calls_too_large_for_the_machine_are_refused_before_allocating) {
+  const double phys = (double)sysconf(_SC_PHYS_PAGES) * (double)sysconf(_SC_PAGESIZE);
+  struct big {
+    int k;
+    double at_least_gb;
+  };
+  // 2^31 - 1 draws of 1000 coefficients: 17 TB; of one coefficient (the
+  // call that once ran Octave out of memory): 34 GB or more.
+  std::vector<big> cases = {{1000, 17000.0}};
+  if (phys < 30e9) cases.push_back({1, 34.0});
+  for (const module_case *m : {&tembrik, &nuvask})
+    for (const big &b : cases) {
+      inputs in = m->make();
+      const bool reg = m == &tembrik;
+      in[1].reset(host_create_matrix(N, b.k, std::vector<double>((size_t)N * b.k, 1.0)));
+      std::vector<double> eye((size_t)b.k * b.k, 0.0);
+      for (int i = 0; i < b.k; i++) eye[(size_t)i * b.k + i] = 1.0;
+      in[reg ? 9 : 7].reset(host_create_matrix(b.k, b.k, eye));
+      in[reg ? 10 : 8].reset(column(std::vector<double>(b.k, 0.0)));
+      in[3].reset(scalar(2147483647.0));
+      const size_t arrays_before = host_live_arrays();
+      host_result r = call(*m, m->nlhs, in);
+      ASSERT_TRUE(r.failed) << m->name << " k " << b.k;
+      const std::string lead = std::string(reg ? "tembol" : "nuvor") +
+                               ": ndraws = 2147483647 with a 6-by-" + std::to_string(b.k) +
+                               " X needs ";
+      EXPECT_EQ(r.error.compare(0, lead.size(), lead), 0) << r.error;
+      double gb = std::atof(r.error.c_str() + lead.size());
+      EXPECT_GE(gb, b.at_least_gb) << r.error;
+      EXPECT_NE(r.error.find("GB for its outputs and working storage, more than the "),
+                std::string::npos) << r.error;
+      EXPECT_EQ(host_live_allocations(), 0u);
+      EXPECT_EQ(host_live_arrays(), arrays_before);
+    }
 }

@@ -198,6 +198,34 @@ void counting_release(void *p)
 }
 }  // namespace
 
+TEST(truncn_rnd, element_without_a_distribution_is_a_host_error_before_any_draw)
+{
+    // The bad element is the second of three; the call ends before a raw
+    // value is taken, with its scratch released.
+    const struct {
+        double mu, var, lower, upper;
+    } rows[] = {{NAN, 1.0, 0.0, 5.0},  {0.0, NAN, 0.0, 5.0},       {0.0, 1.0, NAN, 5.0},
+                {0.0, 1.0, 0.0, NAN},  {0.0, -1.0, 0.0, 5.0},      {0.0, -1e-300, 0.0, 5.0},
+                {0.0, INFINITY, 0.0, 5.0}, {0.0, -INFINITY, -5.0, 0.0}};
+    const char *want =
+        "truncn_rnd: element 2 has a NaN mean, bound or variance, or a negative or infinite "
+        "variance";
+    for (const auto &r : rows) {
+        double mu[3] = {0.0, r.mu, 0.0}, var[3] = {1.0, r.var, 1.0};
+        double lo[3] = {0.0, r.lower, 0.0}, hi[3] = {5.0, r.upper, 5.0}, out[3] = {0, 0, 0};
+        live_blocks = 0;
+        allocations_left = 1000;
+        mat_set_allocator(failing_alloc, counting_release);
+        setallsd(kSeed1, kSeed2);
+        host_result h = host_run([&] { truncn_rnd(3, mu, var, lo, hi, out); });
+        mat_set_allocator(nullptr, nullptr);
+        EXPECT_TRUE(h.failed) << "mu " << r.mu << " var " << r.var;
+        EXPECT_EQ(h.error, want) << "mu " << r.mu << " var " << r.var;
+        EXPECT_EQ(live_blocks, 0);
+        EXPECT_TRUE(state() == after_raw(0));
+    }
+}
+
 TEST(draws, exhausted_memory_is_a_host_error_with_scratch_released)
 {
     double mu = 0.0, var = 1.0, lo = 0.0, hi = 5.0, out = 0.0;

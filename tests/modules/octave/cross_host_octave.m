@@ -11,8 +11,7 @@ function cross_host_octave(workdir)
   y = X * [1; -0.5; 2] + randn(n, 1) ./ sqrt(sum(randn(n, 4) .^ 2, 2) / 4);
   Xp = [ones(60, 1), randn(60, 2)];
   yp = double(Xp * [0.3; 1; -0.7] + randn(60, 1) > 0);
-  yp(3) = 2;    % any nonzero value is the one outcome
-  yp(8) = -1;
+  yp(8) = -0;   % the zero outcome too
   P = 0.01 * eye(3);
   cases = {
     'reg_gamma_r',  'tembrik', 4, {y, X, 5, 150, 20, 2, 1, 0.5, 3, P, [0.1; 0; -0.1], 'cross host one'}

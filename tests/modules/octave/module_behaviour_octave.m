@@ -95,9 +95,9 @@ for name = {'tembrik', 'nuvask'}
   failures = check(failures, isempty(lastwarn()), label('no truncation warning'));
 end
 
-% Latent means lie on the side of each response; 2 and -1 are the one outcome.
+% Latent means lie on the side of each response; -0 is the zero outcome.
 m = module_inputs('nuvask');
-out = run(m, {1, [0; 2; -1; 0; 1; 0], 4, 400, 5, 50});
+out = run(m, {1, [0; 1; 1; -0; 1; 0], 4, 400, 5, 50});
 zm = out{5};
 failures = check(failures, isequal(zm > 0, [false; true; true; false; true; false]) ...
                  && all(abs(zm) < 5), 'nuvask: latent means on the response side');

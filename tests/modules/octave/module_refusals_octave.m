@@ -41,10 +41,51 @@ for name = {'tembrik', 'nuvask'}
     'column seed',           [],       m.nout, p.seed, {['a'; 'b'; 'c']}, msg('seed input must be a row vector.')
     'seed before types',     [],       m.nout, [p.X p.seed], {'X', 1}, msg('seed must be a string.')
     'X without columns',     [],       m.nout, p.X, {zeros(6, 0)}, msg('X must have at least one column.')
-    'y shorter than X',      [],       m.nout, p.y, {[0; 1; 1; 0; 1]}, msg('y must have at least as many elements as X has rows.')
-    'prior_prec short',      [],       m.nout, p.prior_prec, {[1; 0; 1]}, msg('prior_prec must have at least k*k elements, k being the number of columns of X.')
-    'prior_pm short',        [],       m.nout, p.prior_pm, {0}, msg('prior_pm must have at least k elements, k being the number of columns of X.')
+    'y shorter than X',      [],       m.nout, p.y, {[0; 1; 1; 0; 1]}, msg('y must be a vector of as many elements as X has rows.')
+    'y longer than X',       [],       m.nout, p.y, {[0; 1; 1; 0; 1; 0; 1]}, msg('y must be a vector of as many elements as X has rows.')
+    'y a 2-by-3 matrix',     [],       m.nout, p.y, {[0 1 1; 0 1 0]}, msg('y must be a vector of as many elements as X has rows.')
+    'X without rows',        [],       m.nout, [p.y p.X], {zeros(0, 1), zeros(0, 2)}, msg('X must have at least one row.')
+    'X with NaN',            [],       m.nout, p.X, {[ones(6, 1), [1; NaN; 0; 0; 0; 0]]}, msg('X must hold finite values only (no NaN or Inf).')
+    'X with Inf',            [],       m.nout, p.X, {[ones(6, 1), [1; -Inf; 0; 0; 0; 0]]}, msg('X must hold finite values only (no NaN or Inf).')
+    'prior_prec short',      [],       m.nout, p.prior_prec, {[1; 0; 1]}, msg('prior_prec must be a k-by-k matrix, k being the number of columns of X.')
+    'prior_prec eye(3)',     [],       m.nout, p.prior_prec, {eye(3)}, msg('prior_prec must be a k-by-k matrix, k being the number of columns of X.')
+    'prior_prec as column',  [],       m.nout, p.prior_prec, {[1; 0; 0; 1]}, msg('prior_prec must be a k-by-k matrix, k being the number of columns of X.')
+    'prior_prec NaN',        [],       m.nout, p.prior_prec, {[1 NaN; NaN 1]}, msg('prior_prec must hold finite values only (no NaN or Inf).')
+    'prior_prec Inf',        [],       m.nout, p.prior_prec, {[Inf 0; 0 1]}, msg('prior_prec must hold finite values only (no NaN or Inf).')
+    'prior_prec asymmetric', [],       m.nout, p.prior_prec, {[1 0; 0.5 1]}, msg('prior_prec must be symmetric; elements (1,2) and (2,1) differ.')
+    'prior_prec negative diagonal', [], m.nout, p.prior_prec, {[-1 0; 0 1]}, msg('prior_prec must have a non-negative diagonal; element (1,1) is negative.')
+    'prior_pm short',        [],       m.nout, p.prior_pm, {0}, msg('prior_pm must be a vector of k elements, k being the number of columns of X.')
+    'prior_pm longer',       [],       m.nout, p.prior_pm, {[0; 0; 0]}, msg('prior_pm must be a vector of k elements, k being the number of columns of X.')
+    'prior_pm NaN',          [],       m.nout, p.prior_pm, {[0; NaN]}, msg('prior_pm must hold finite values only (no NaN or Inf).')
+    'ndraws 2x2x2',          [],       m.nout, p.ndraws, {ones(2, 2, 2)}, msg('ndraws must be a single number, not an array of 8 elements.')
+    'r0 1-by-2',             [],       m.nout, p.r0, {[4 4]}, msg('r0 must be a single number, not an array of 2 elements.')
+    'r_rate NaN',            [],       m.nout, p.r_rate, {NaN}, msg('r_rate must be a finite number.')
+    'r_rate negative',       [],       m.nout, p.r_rate, {-1}, msg('r_rate must be 0 (r kept fixed) or a positive number from 1.2e-38 to 3.4e38 (single precision).')
+    'r_rate below single',   [],       m.nout, p.r_rate, {1e-50}, msg('r_rate must be 0 (r kept fixed) or a positive number from 1.2e-38 to 3.4e38 (single precision).')
+    'r_rate above single',   [],       m.nout, p.r_rate, {1e39}, msg('r_rate must be 0 (r kept fixed) or a positive number from 1.2e-38 to 3.4e38 (single precision).')
+    'r_shape Inf, r fixed',  [],       m.nout, [p.r_rate p.r_shape], {0, Inf}, msg('r_shape must be a finite number.')
+    'r_shape zero',          [],       m.nout, p.r_shape, {0}, msg('r_shape must be a positive number from 1.2e-38 to 3.4e38 (single precision) when r_rate is not 0.')
+    'r_shape below single',  [],       m.nout, p.r_shape, {1e-50}, msg('r_shape must be a positive number from 1.2e-38 to 3.4e38 (single precision) when r_rate is not 0.')
   };
+  for bad = {0, -0.5, -1.5, NaN, Inf, -Inf, 1.1e30}
+    table(end + 1, :) = {sprintf('r0 %g', bad{1}), [], m.nout, p.r0, bad, ...
+                        msg('r0 must be a number above 0 and at most 1e30 (the degrees of freedom of the variance scalars'' prior).')};
+  end
+  if isfield(p, 'sig_df')
+    for bad = {-1, -6, -1e6, NaN, Inf}
+      table(end + 1, :) = {sprintf('sig_df %g', bad{1}), [], m.nout, p.sig_df, bad, msg('sig_df must be a number from 0 to 1e30.')};
+      table(end + 1, :) = {sprintf('sig_ss %g', bad{1}), [], m.nout, p.sig_ss, bad, msg('sig_ss must be a number from 0 to 1e30.')};
+    end
+    for bad = {NaN, Inf, -Inf}
+      table(end + 1, :) = {sprintf('y %g', bad{1}), [], m.nout, p.y, {[0.5; 1.7; bad{1}; 0.4; 3.9; 1.1]}, ...
+                          msg('y must hold finite values only (no NaN or Inf).')};
+    end
+  else
+    for bad = {2, -1, 0.5, NaN, Inf, 1e-300}
+      table(end + 1, :) = {sprintf('y %g', bad{1}), [], m.nout, p.y, {[0; 1; 1; double(bad{1}); 1; 0]}, ...
+                          msg('y must hold only 0 (the zero outcome) and 1 (the one outcome); element 4 is neither.')};
+    end
+  end
   for bad = {-1, -0.5, NaN, Inf, -Inf, 2^31, 1e300}
     table(end + 1, :) = {sprintf('ndraws %g', bad{1}), [], m.nout, p.ndraws, bad, ...
                         msg('ndraws must be a finite, non-negative number below 2^31.')};
@@ -90,21 +131,14 @@ pro = module_inputs('nuvask');
 X1 = [ones(6, 1), zeros(6, 1)];
 P1 = [1 0; 0 0];
 % {module, what, positions, values, console, error}
+cholesky = ': the posterior precision of the coefficients is not positive definite: columns of X that are collinear or all zero are not made up for by prior_prec, or prior_prec is not positive semi-definite, or their scale overflows (cholesky error in normal_rnd).';
 chain_rows = {
   reg, 'all-zero row of the precision', [2 10], {X1, P1}, ...
-       "temmar: Inversion error in beta conditional \n", "cholesky error in normal_rnd \n"
+       "temmar: Inversion error in beta conditional \n", ['tembol' cholesky]
   pro, 'all-zero row of the precision', [2 8], {X1, P1}, ...
-       "nuvor: Inversion error in beta conditional \n", "cholesky error in normal_rnd \n"
-  reg, 'sigma2 degrees of freedom not positive', 6, {-6}, ...
-       " Value of DF:     0.000000E+00\n", 'Problem generating chi-squared deviate'
-  reg, 'r + 1 not positive', 3, {-1.5}, ...
-       " Value of DF:    -5.000000E-01\n", 'Problem generating chi-squared deviate'
-  pro, 'r + 1 not positive', 3, {-3}, ...
-       " Value of DF:    -2.000000E+00\n", 'Problem generating chi-squared deviate'
-  reg, 'negative gamma rate', 8, {-1}, ...
-       " A value:    -1.000000E+00 R value:     2.000000E+00\n", 'Problem generating gamma deviate'
-  pro, 'gamma shape below single precision', 7, {1e-50}, ...
-       " A value:     5.000000E-01 R value:     0.000000E+00\n", 'Problem generating gamma deviate'
+       "nuvor: Inversion error in beta conditional \n", ['nuvor' cholesky]
+  reg, 'indefinite prior_prec', [2 10], {zeros(6, 2), [1 2; 2 1]}, '', ['tembol' cholesky]
+  pro, 'indefinite prior_prec', [2 8], {zeros(6, 2), [1 2; 2 1]}, '', ['nuvor' cholesky]
 };
 for r = 1:rows(chain_rows)
   m = chain_rows{r, 1};
