@@ -56,6 +56,58 @@ double normstart(const double *p);
 double dlanor(const double *x);
 double ln1m(const double *x);
 
+/* incgamma.cpp: incomplete gamma ratios P(a, x) and Q(a, x) (Didonato and
+ * Morris, ACM TOMS 654), their inverse, and the gamma, chi-square, Poisson
+ * and noncentral chi-square cumulatives.  incgam signals an error by
+ * P = 2 (Q untouched); ind 0 asks for full precision. */
+void incgam(const double *a, const double *x, double *p, double *q, const int *ind);
+void incgamr(const double *a, const double *x, const double *r, double *p, double *q,
+             const double *eps);
+void incgaminv(const double *a, double *x, const double *x0, const double *p, const double *q,
+               int *ierr);
+void gamcum(const double *x, const double *a, double *cum, double *ccum);
+void chicum(const double *x, const double *df, double *cum, double *ccum);
+void poicum(const double *s, const double *lambda, double *cum, double *ccum);
+void chincum(const double *x, const double *df, const double *nc, double *cum, double *ccum);
+
+/* incbeta.cpp: incomplete beta ratio w = I_x(a, b), w1 = 1 - w (Didonato
+ * and Morris, ACM TOMS 708) with its evaluation methods; ierr 0 on success,
+ * 1 to 7 for invalid arguments (both results 0). */
+void incbeta(const double *a, const double *b, const double *x, const double *y, double *w,
+             double *w1, int *ierr);
+double incbser(const double *a, const double *b, const double *x, const double *eps);
+double incbsmallb(const double *a, const double *b, const double *x, const double *eps);
+double incbsmalla(const double *a, const double *b, const double *x, const double *eps);
+double incbstep(const double *a, const double *b, const double *x, const double *y,
+                const int *n, const double *eps);
+double incbcf(const double *a, const double *b, const double *x, const double *y,
+              const double *lambda, const double *eps);
+
+/* incbeta_expansions.cpp: the asymptotic expansions of I_x(a, b) for large
+ * a and b near the centre, and for large a with b <= 1 */
+double incbasym(const double *a, const double *b, const double *lambda, const double *eps);
+void incbgexp(const double *a, const double *b, const double *x, const double *y, double *w,
+              const double *eps, int *ierr);
+
+/* betacum.cpp: beta, binomial, negative binomial, F and noncentral F
+ * cumulatives, lower tail cum and upper tail ccum */
+void betacum(const double *x, const double *y, const double *a, const double *b, double *cum,
+             double *ccum);
+void bincum(const double *s, const double *xn, const double *pr, const double *ompr,
+            double *cum, double *ccum);
+void nbincum(const double *s, const double *xn, const double *pr, const double *ompr,
+             double *cum, double *ccum);
+void fcum(const double *f, const double *dfn, const double *dfd, double *cum, double *ccum);
+void fnccum(const double *f, const double *dfn, const double *dfd, const double *pnonc,
+            double *cum, double *ccum);
+
+/* tdist.cpp: Student t cumulative, the start value of its quantile, and the
+ * remainders of Stirling's series for ln Gamma and ln B */
+void tcum(const double *t, const double *df, double *cum, double *ccum);
+double tstart(const double *p, const double *q, const double *df);
+double dstrem(const double *z);
+double lnbetarem(const double *a, const double *b);
+
 /* search.cpp: reverse-communication solvers, the monotone-inverse search
  * invr and the zero finder zfind (Bus and Dekker, ACM TOMS 1975).  One
  * search at a time; its state is module-wide. */

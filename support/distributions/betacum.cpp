@@ -1,0 +1,183 @@
+/* Beta-side cumulative distributions: beta, binomial, negative binomial,
+ * F and noncentral F.
+ *
+ * The first four map their parameters onto the incomplete beta ratio
+ * (incbeta.cpp), which returns both tails with the smaller one computed
+ * directly, so a tiny upper tail keeps its relative accuracy.  The
+ * noncentral F sums the Poisson mixture of incomplete beta ratios outward
+ * from its central term and stops at a relative contribution of 1e-4, so
+ * it carries four to five correct digits.
+ *
+ * Arguments are not checked (the front ends do that); a NaN argument gives
+ * NaN in both tails, and an invalid one what incbeta leaves (both 0).
+ */
+#include <math.h>
+
+#include "distributions.h"
+
+namespace {
+
+/* More Poisson terms than any representable noncentrality needs. */
+const int kMaxTerms = 10000000;
+
+bool is_nan(double v) { return v != v; }
+
+void set_nan(double *cum, double *ccum)
+{
+    *cum = NAN;
+    *ccum = NAN;
+}
+
+}  // namespace
+
+void betacum(const double *x, const double *y, const double *a, const double *b, double *cum,
+             double *ccum)
+{
+    int ierr;
+    if (is_nan(*x) || is_nan(*y) || is_nan(*a) || is_nan(*b)) {
+        set_nan(cum, ccum);
+        return;
+    }
+    if (*x <= 0.0) {
+        *cum = 0.0;
+        *ccum = 1.0;
+        return;
+    }
+    if (*y <= 0.0) {
+        *cum = 1.0;
+        *ccum = 0.0;
+        return;
+    }
+    incbeta(a, b, x, y, cum, ccum, &ierr);
+}
+
+void bincum(const double *s, const double *xn, const double *pr, const double *ompr,
+            double *cum, double *ccum)
+{
+    if (is_nan(*s) || is_nan(*xn)) {
+        set_nan(cum, ccum);
+        return;
+    }
+    if (*s >= *xn) {
+        *cum = 1.0;
+        *ccum = 0.0;
+        return;
+    }
+    /* the beta lower tail I_pr(s + 1, xn - s) is the binomial upper tail */
+    double a = *s + 1.0, b = *xn - *s;
+    betacum(pr, ompr, &a, &b, ccum, cum);
+}
+
+void nbincum(const double *s, const double *xn, const double *pr, const double *ompr,
+             double *cum, double *ccum)
+{
+    double b = *s + 1.0;
+    betacum(pr, ompr, xn, &b, cum, ccum);
+}
+
+void fcum(const double *f, const double *dfn, const double *dfd, double *cum, double *ccum)
+{
+    int ierr;
+    if (is_nan(*f) || is_nan(*dfn) || is_nan(*dfd)) {
+        set_nan(cum, ccum);
+        return;
+    }
+    if (*f <= 0.0) {
+        *cum = 0.0;
+        *ccum = 1.0;
+        return;
+    }
+    /* the smaller of xx and yy is the quotient, the larger its complement */
+    double prod = *dfn * *f, dsum = *dfd + prod, xx = *dfd / dsum, yy;
+    if (xx > 0.5) {
+        yy = prod / dsum;
+        xx = 1.0 - yy;
+    } else {
+        yy = 1.0 - xx;
+    }
+    double a = *dfd * 0.5, b = *dfn * 0.5;
+    /* the beta lower tail at xx is the F upper tail */
+    incbeta(&a, &b, &xx, &yy, ccum, cum, &ierr);
+}
+
+void fnccum(const double *f_, const double *dfn_, const double *dfd_, const double *pnonc_,
+            double *cum, double *ccum)
+{
+    double f = *f_, dfn = *dfn_, dfd = *dfd_, pnonc = *pnonc_;
+    if (is_nan(f) || is_nan(dfn) || is_nan(dfd) || is_nan(pnonc)) {
+        set_nan(cum, ccum);
+        return;
+    }
+    if (f <= 0.0) {
+        *cum = 0.0;
+        *ccum = 1.0;
+        return;
+    }
+    if (pnonc < 1e-10) {
+        fcum(f_, dfn_, dfd_, cum, ccum);
+        return;
+    }
+
+    /* the series is small once sum < 1e-20 or a term adds less than 1e-4 of it */
+#define QSMALL(term) (sum < 1e-20 || (term) < 1e-4 * sum)
+
+    double xnonc = pnonc / 2.0;
+    int icent = (int)xnonc;
+    if (icent == 0) icent = 1;
+
+    double icp1 = icent + 1.0;
+    double centwt = exp(-xnonc + icent * log(xnonc) - lngamma2(&icp1));
+
+    double prod = dfn * f, dsum = dfd + prod, yy = dfd / dsum, xx;
+    if (yy > 0.5) {
+        xx = prod / dsum;
+        yy = 1.0 - xx;
+    } else {
+        xx = 1.0 - yy;
+    }
+
+    double adn = dfn / 2.0 + icent, b = dfd / 2.0, betdn, dummy;
+    int ierr;
+    incbeta(&adn, &b, &xx, &yy, &betdn, &dummy, &ierr);
+    double aup = adn, betup = betdn, sum = centwt * betdn;
+
+    /* backward from the centre: I(adn - 1) = I(adn) + dnterm */
+    double xmult = centwt;
+    int i = icent;
+    double t1 = adn + b, t2 = adn + 1.0;
+    double dnterm = exp(lngamma2(&t1) - lngamma2(&t2) - lngamma2(&b) + adn * log(xx) +
+                        b * log(yy));
+    while (!QSMALL(xmult * betdn) && i > 0) {
+        xmult *= (i / xnonc);
+        i -= 1;
+        adn -= 1.0;
+        dnterm = (adn + 1.0) / ((adn + b) * xx) * dnterm;
+        betdn += dnterm;
+        sum += xmult * betdn;
+    }
+
+    /* forward: I(aup + 1) = I(aup) - upterm */
+    i = icent + 1;
+    xmult = centwt;
+    double upterm;
+    t1 = aup - 1.0 + b;
+    if (t1 == 0.0) {
+        upterm = exp(-lngamma2(&aup) - lngamma2(&b) + (aup - 1.0) * log(xx) + b * log(yy));
+    } else {
+        upterm = exp(lngamma2(&t1) - lngamma2(&aup) - lngamma2(&b) + (aup - 1.0) * log(xx) +
+                     b * log(yy));
+    }
+    int k = 0;
+    do {
+        xmult *= (xnonc / i);
+        i += 1;
+        aup += 1.0;
+        upterm = (aup + b - 2.0) * xx / (aup - 1.0) * upterm;
+        betup -= upterm;
+        sum += xmult * betup;
+    } while (!QSMALL(xmult * betup) && ++k < kMaxTerms);
+#undef QSMALL
+
+    *cum = sum;
+    *ccum = 0.5 + (0.5 - *cum);
+}
