@@ -120,4 +120,32 @@ void setzfind(const double *xlow0, const double *xhigh0, const double *abstol,
 void zfind(int *status, double *x, const double *fx, double *xlow, double *xhigh, int *lowend,
            int *fpos);
 
+/* frontends.cpp: the distribution front ends.  which selects the quantity
+ * computed from the others (1 the tail pair p, q; then the point, then the
+ * parameters in argument order); status 0 success, -k argument k out of
+ * range, 1 and 2 no solution with the answer below or above bound, 3 and 4
+ * a pair off 1, 10 an error of the incomplete gamma routines. */
+void dist_beta(const int *which, double *p, double *q, double *x, double *y, double *a, double *b,
+               int *status, double *bound);
+void dist_binom(const int *which, double *p, double *q, double *s, double *trials, double *prob,
+                double *qprob, int *status, double *bound);
+void dist_chisq(const int *which, double *p, double *q, double *x, double *df, int *status,
+                double *bound);
+void dist_chisqnc(const int *which, double *p, double *q, double *x, double *df, double *nc,
+                  int *status, double *bound);
+void dist_f(const int *which, double *p, double *q, double *f, double *dfn, double *dfd,
+            int *status, double *bound);
+void dist_fnc(const int *which, double *p, double *q, double *f, double *dfn, double *dfd,
+              double *nc, int *status, double *bound);
+void dist_gamma(const int *which, double *p, double *q, double *x, double *shape, double *scale,
+                int *status, double *bound);
+void dist_negbin(const int *which, double *p, double *q, double *s, double *successes,
+                 double *prob, double *qprob, int *status, double *bound);
+void dist_normal(const int *which, double *p, double *q, double *x, double *mean, double *sd,
+                 int *status, double *bound);
+void dist_poisson(const int *which, double *p, double *q, double *s, double *lambda, int *status,
+                  double *bound);
+void dist_t(const int *which, double *p, double *q, double *t, double *df, int *status,
+            double *bound);
+
 #endif

@@ -91,4 +91,18 @@ void nfdist_rnd(int n, double dfn, double dfd, double xnonc, double *out);
 void poisson_rnd(int n, double mu, double *out);
 void tdist_rnd(int n, double df, double *out);
 
+/* vectorised_cdf.cpp: the lower-tail probabilities at n points x[0..n-1]
+ * into out[0..n-1]; binom_cdf and negbin_cdf take trials xn and success
+ * probability pr; gamma_cdf has unit scale. */
+void beta_cdf(int n, double a, double b, const double *x, double *out);
+void binom_cdf(int n, double xn, double pr, const double *s, double *out);
+void chisq_cdf(int n, double df, const double *x, double *out);
+void fdist_cdf(int n, double dfn, double dfd, const double *f, double *out);
+void gamma_cdf(int n, double shape, const double *x, double *out);
+void negbin_cdf(int n, double xn, double pr, const double *s, double *out);
+void nchisq_cdf(int n, double df, double pnonc, const double *x, double *out);
+void nfdist_cdf(int n, double dfn, double dfd, double pnonc, const double *f, double *out);
+void poisson_cdf(int n, double xlam, const double *s, double *out);
+void tdist_cdf(int n, double df, const double *t, double *out);
+
 #endif
