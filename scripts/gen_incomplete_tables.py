@@ -301,6 +301,8 @@ def _series(a, b, x, y):
 def _terms(a, b, x, y):
     """rough count of the terms the x-side series needs: those that grow,
     then those of the geometric decay at the rate x"""
+    if x >= 1 or y <= 0:
+        return float("inf")
     grow = max(0.0, float(((a + b) * x - a) / y))
     return grow + 150.0 / float(-mp.log(x))
 
@@ -550,11 +552,21 @@ def cum_beta_tables():
                     fm = mp.mpf(f)
                     xx = mp.mpf(dfn) * fm / (mp.mpf(dfd) + mp.mpf(dfn) * fm)
                     yy = mp.mpf(dfd) / (mp.mpf(dfd) + mp.mpf(dfn) * fm)
-                tot = mp.mpf(0)
-                nmax = int(float(lam) + 60 * mp.sqrt(lam) + 200)
-                for i in range(nmax):
-                    wgt = mp.exp(-lam + i * mp.log(lam) - mp.loggamma(i + 1))
-                    tot += wgt * ref_beta(mp.mpf(dfn) / 2 + i, mp.mpf(dfd) / 2, xx, yy)[0]
+                # I_x(a + i + 1, b) = I_x(a + i, b) - x^(a+i) y^b / ((a + i) B(a + i, b))
+                with mp.workdps(DPS + 30):
+                    a0, b0 = mp.mpf(dfn) / 2, mp.mpf(dfd) / 2
+                    ib = ref_beta(a0, b0, xx, yy)[0]
+                    lterm = (a0 * mp.log(xx) + b0 * mp.log(yy) - mp.log(a0)
+                             - (mp.loggamma(a0) + mp.loggamma(b0) - mp.loggamma(a0 + b0)))
+                    tot = mp.mpf(0)
+                    nmax = int(float(lam) + 40 * mp.sqrt(lam) + 200)
+                    for i in range(nmax):
+                        wgt = mp.exp(-lam + i * mp.log(lam) - mp.loggamma(i + 1))
+                        tot += wgt * ib
+                        a = a0 + i
+                        ib -= mp.exp(lterm)
+                        # next term: times x (a + b)/(a + 1) ... in logs
+                        lterm += mp.log(xx) + mp.log(a + b0) - mp.log(a + 1)
                 rows.append("{%s, %s, %s, %s, %s, %s},\n" % (d(f), d(dfn), d(dfd), d(nc),
                                                              d(tot), d(1 - tot)))
     with open(OUT + "fnccum_table.inc", "w") as f:

@@ -3,10 +3,16 @@
  *
  * The first four map their parameters onto the incomplete beta ratio
  * (incbeta.cpp), which returns both tails with the smaller one computed
- * directly, so a tiny upper tail keeps its relative accuracy.  The
- * noncentral F sums the Poisson mixture of incomplete beta ratios outward
- * from its central term and stops at a relative contribution of 1e-4, so
- * it carries four to five correct digits.
+ * directly, so a tiny upper tail keeps its relative accuracy: against
+ * mpmath and exact sums (tests/data/{fcum,bincum,nbincum}_table.inc, tails
+ * down to 1e-300) both tails agree to 9e-14 relative.  The noncentral F
+ * sums the Poisson mixture of incomplete beta ratios outward from its
+ * central term and stops where a term adds less than 1e-4 of the sum:
+ * 2.7e-4 relative at worst against the fully summed mixture
+ * (tests/data/fnccum_table.inc).  Below the centre the terms can grow by
+ * many orders while the sum is still tiny, so that direction stops only on
+ * the relative test (or when every term is zero), never on the size of the
+ * sum alone.
  *
  * Arguments are not checked (the front ends do that); a NaN argument gives
  * NaN in both tails, and an invalid one what incbeta leaves (both 0).
@@ -122,7 +128,9 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
 #define QSMALL(term) (sum < 1e-20 || (term) < 1e-4 * sum)
 
     double xnonc = pnonc / 2.0;
-    int icent = (int)xnonc;
+    /* the central index, kept inside the integer range (beyond it the
+     * central weight underflows and the sum is empty) */
+    int icent = xnonc < 2147483647.0 ? (int)xnonc : 2147483647;
     if (icent == 0) icent = 1;
 
     double icp1 = icent + 1.0;
@@ -147,13 +155,20 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
     double t1 = adn + b, t2 = adn + 1.0;
     double dnterm = exp(lngamma2(&t1) - lngamma2(&t2) - lngamma2(&b) + adn * log(xx) +
                         b * log(yy));
-    while (!QSMALL(xmult * betdn) && i > 0) {
+    /* Below the centre the terms can grow by many orders while the sum is
+     * still below 1e-20 (far in the lower tail the mass sits at small i), so
+     * the backward sum stops only on the relative test, or when every term
+     * so far is zero and they no longer grow; it has at most icent terms. */
+    double term = xmult * betdn, prev = -1.0;
+    while (i > 0 && !(term < 1e-4 * sum || (sum == 0.0 && term <= prev))) {
         xmult *= (i / xnonc);
         i -= 1;
         adn -= 1.0;
         dnterm = (adn + 1.0) / ((adn + b) * xx) * dnterm;
         betdn += dnterm;
-        sum += xmult * betdn;
+        prev = term;
+        term = xmult * betdn;
+        sum += term;
     }
 
     /* forward: I(aup + 1) = I(aup) - upterm */

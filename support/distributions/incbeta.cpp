@@ -11,10 +11,14 @@
  * accuracy.  The caller supplies both x and y = 1 - x and whichever is small
  * is used as given.
  *
- * Measured against mpmath at 50 digits (tests/data/incbeta_table.inc,
- * cases on both sides of every threshold of the tree, both tails down to
- * 1e-300): relative error of the smaller tail below 1e-13 (the test
- * reports the worst case).
+ * Measured against mpmath at 50 digits (tests/data/incbeta_table.inc, 803
+ * points on both sides of every threshold of the tree, both tails down to
+ * 1e-300) and against exact binomial sums for integer a, b (339 points),
+ * relative error of each tail: 1.0e-14 at worst where the problem is well
+ * conditioned.  Elsewhere the error follows the condition of the double
+ * arithmetic, about eps (kappa + |ln tail|) with kappa = x^a y^b / (B(a, b)
+ * max(x, y) tail): 1.6e-13 for a tail of 7e-297, 8.6e-13 at a = 1e5,
+ * b = 3e5 in a tail of 2e-280.
  *
  * The series and the continued fraction carry caps no valid argument
  * reaches; NaN arguments fail the range tests (codes 1, 3 and 4).

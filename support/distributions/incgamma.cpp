@@ -23,7 +23,12 @@
  * tails of 1e-278, 1.1e-11 at a = 1e10, 1e6 away from x = a.  Temme's
  * expansion at its smallest a (20, |1 - x/a| near 0.4) is good to 1.5e-13.
  * incgaminv: 6e-11 relative at worst over 253 points (a from 1e-3 to 1e5,
- * tails from 1e-250 to 0.5).
+ * tails from 1e-250 to 0.5).  chicum and poicum: 8e-14.  chincum sums the
+ * Poisson mixture outward from its central term to a relative term of
+ * 1e-5: 3.7e-5 relative at worst against the fully summed mixture; below
+ * the centre it stops on that test (or at index 0, or when every term is
+ * zero), never on the size of the sum alone, since the terms there can grow
+ * by many orders while the sum is still tiny.
  *
  * NaN arguments: incgam reports them as errors (P = 2), incgaminv through
  * its codes -2 and -4; the cumulatives return NaN for both tails.  Every
@@ -833,8 +838,12 @@ void chincum(const double *x_, const double *df_, const double *nc_, double *cum
     double a0 = exp(h * log(y) - y - lngamma2(&hp1));
     double sum = w0 * p0;
 
-    /* backward from the central Poisson term */
-    double adj = a0, sumadj = 0.0, w = w0, term;
+    /* Backward from the central Poisson term.  Below the centre the terms
+     * can grow by many orders while the sum is still below 1e-20 (far in
+     * the lower tail the mass sits at small indices), so this direction
+     * stops on the relative test, at index 0, after ntired terms, or when
+     * every term so far is zero and they no longer grow. */
+    double adj = a0, sumadj = 0.0, w = w0, term, prev = -1.0;
     int i = c, n = 0;
     do {
         h = (df + 2.0 * i) / 2.0;
@@ -845,7 +854,9 @@ void chincum(const double *x_, const double *df_, const double *nc_, double *cum
         sum += term;
         i -= 1;
         n += 1;
-    } while (!(n > ntired || sum < 1e-20 || term < eps * sum || i == 0));
+        if (sum == 0.0 && term <= prev) break;
+        prev = term;
+    } while (!(n > ntired || term < eps * sum || i == 0));
 
     /* forward */
     adj = a0;

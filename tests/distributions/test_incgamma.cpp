@@ -222,21 +222,30 @@ TEST(gamcum, closed_forms_and_boundaries)
 TEST(chincum, agrees_with_the_fully_summed_mixture_to_about_1e5)
 {
     // The sum runs outward from the central Poisson term and stops once a
-    // term adds less than 1e-5 of the sum, or once the sum is below 1e-20:
-    // lower tails far below the centre's contribution are not resolved, so
-    // they are held to an absolute 1e-15.  The upper tail is formed as the
-    // complement of the lower.
+    // term adds less than 1e-5 of the sum; the upper tail is formed as the
+    // complement of the lower.  Where the central term itself underflows
+    // (lower tails of 1e-88 and below here) the sum is 0.
     TailWorst worst;
     for (const ChincRow &r : kChincum) {
         double cum, ccum;
         chincum(&r.x, &r.df, &r.nc, &cum, &ccum);
-        EXPECT_LE(std::fabs(cum - r.cum), 1e-4 * r.cum + 1e-15)
-            << args({r.x, r.df, r.nc}) << " got " << cum << " want " << r.cum;
+        double e = rel_err(cum, r.cum);
+        if (r.cum < 1e-60 && cum == 0.0) continue;
+        EXPECT_LE(e, 1e-4) << args({r.x, r.df, r.nc}) << " got " << cum << " want " << r.cum;
         EXPECT_EQ(ccum, (0.5 - cum) + 0.5);
-        if (r.cum >= 1e-10) worst.account(rel_err(cum, r.cum), args({r.x, r.df, r.nc}));
+        worst.account(e, args({r.x, r.df, r.nc}));
     }
     RecordProperty("worst", worst.report());
-    std::printf("chincum, lower tails above 1e-10: %s\n", worst.report().c_str());
+    std::printf("chincum: %s\n", worst.report().c_str());
+}
+
+TEST(chincum, lower_tail_far_below_the_centre_is_summed)
+{
+    // the mass of the lower tail sits at small Poisson indices, many orders
+    // above the central term: x = 0.01 with df = 10, nc = 10
+    double x = 0.01, df = 10.0, nc = 10.0, cum, ccum;
+    chincum(&x, &df, &nc, &cum, &ccum);
+    EXPECT_LE(rel_err(cum, 1.7546710887326405e-16), 1e-4);
 }
 
 TEST(chincum, tiny_noncentrality_is_the_central_value_and_nan_propagates)
