@@ -21,21 +21,13 @@
 %               r_shape / r_rate).  r_rate = 0 keeps r fixed at r0.
 %
 %   One draw updates, in turn: beta given z and v; every z_j given beta
-%   and v, as a normal draw truncated to [0, 5] when y_j is the one
-%   outcome and to [-5, 0] when it is the zero outcome; every v_j, as
+%   and v, as a normal draw truncated to z_j > 0 when y_j is the one
+%   outcome and to z_j < 0 when it is the zero outcome; every v_j, as
 %   ((z_j - x_j*beta)^2 + r) / chi2(r + 1); and, when r_rate is not 0, r,
-%   drawn afresh from its gamma(r_shape, r_rate) prior.  The chain starts
-%   from z = y and v = 1.
-%
-%   The draw of r does not look at the v_j: r_draws are draws from the
-%   prior of r, not from its posterior.  To study r, compare runs with
-%   r fixed (r_rate = 0) at several values.
-%
-%   The bounds 5 and -5 are in latent units: a latent value beyond them is
-%   cut back.  When many observations are predicted beyond about 3 latent
-%   units, or the latent errors are heavy-tailed (small r), this pulls the
-%   coefficients toward zero compared with an unbounded probit; rescale
-%   the regressors if that matters for your data.
+%   from its posterior given the v_j and its gamma(r_shape, r_rate) prior
+%   (one slice-sampling update on log r, kept within [1e-6, 1e8]).  The
+%   chain starts from z = y and v = 1.  r_draws are draws of r from its
+%   posterior.
 %
 %   Inputs.
 %     1  y           n-vector of zeros (the zero outcome) and ones (the

@@ -27,12 +27,10 @@
 %   One draw updates, in turn: beta given sigma2 and v; sigma2, as
 %   (sig_ss + weighted sum of squared residuals) / chi2(n + sig_df); every
 %   v_j, as ((y_j - x_j*beta)^2 / sigma2 + r) / chi2(r + 1); and, when
-%   r_rate is not 0, r, drawn afresh from its gamma(r_shape, r_rate)
-%   prior.  The chain starts from sigma2 = 1 and v = 1.
-%
-%   The draw of r does not look at the v_j: r_draws are draws from the
-%   prior of r, not from its posterior.  To study r, compare runs with
-%   r fixed (r_rate = 0) at several values.
+%   r_rate is not 0, r, from its posterior given the v_j and its
+%   gamma(r_shape, r_rate) prior (one slice-sampling update on log r,
+%   kept within [1e-6, 1e8]).  The chain starts from sigma2 = 1 and
+%   v = 1.  r_draws are draws of r from its posterior.
 %
 %   Inputs.
 %     1  y           n-vector of responses.

@@ -40,6 +40,15 @@ CASES = [
     (-20.0, 0.25, 0.0, 5.0),   # 40 sd out with a variance other than 1
     (0.0, 1.0, 10.0, INF),
     (0.0, 1.0, 30.0, 30.001),  # narrow and far
+    # the probit chain's half-lines
+    (0.0, 1.0, 0.0, INF),
+    (0.0, 1.0, -INF, 0.0),
+    (2.5, 9.0, -INF, 0.0),     # heavy-tailed latent error, mean three sd out
+    (-3.0, 0.25, 0.0, INF),
+    (-7.0, 1.0, 0.0, INF),     # tail inversion on the half-line
+    (40.0, 1.0, -INF, 0.0),
+    (-40.0, 1.0, 0.0, INF),
+    (40.0, 1.0, 0.0, INF),     # the whole mass inside: direct inversion
 ]
 
 
@@ -60,7 +69,7 @@ def moments(mu, var, lower, upper):
     m = (pa - pb) / Z
     v = 1 + (a * pa - bpb) / Z - m * m
     target = upper_tail(a) - Z / 2
-    start = a + 1 / (a + 1) if a > 0 else a + mp.mpf(0.5)
+    start = a + 1 / (a + 1) if a > 0 else (a + mp.mpf(0.5) if a > -1 else mp.mpf(0))
     med = mp.findroot(lambda x: upper_tail(x) - target, start, solver="newton")
     if flip:
         m, med = -m, -med
@@ -98,12 +107,15 @@ def quantile(mu, var, lower, upper, u):
 
 QUANTILE_CASES = [c for c in CASES if c not in
                   [(0.0, 1.0, 0.0, 5.0), (0.0, 1.0, -5.0, 0.0), (3.0, 4.0, 0.0, 5.0),
-                   (-5.0, 1.0, 0.0, 5.0)]]
+                   (-5.0, 1.0, 0.0, 5.0), (0.0, 1.0, 0.0, INF), (0.0, 1.0, -INF, 0.0),
+                   (2.5, 9.0, -INF, 0.0), (-3.0, 0.25, 0.0, INF), (40.0, 1.0, 0.0, INF)]]
 
 
 def d(v):
     if v == INF:
         return "HUGE_VAL"
+    if v == -INF:
+        return "-HUGE_VAL"
     return repr(float(v))
 
 

@@ -3,10 +3,17 @@
  *
  * Each draw takes, in turn, beta | z, v (normal, weighted regression of z
  * on X plus the prior, error scale fixed), each z_j | beta, v (normal with
- * mean x_j beta and variance v_j truncated to (-5, 0) for a zero response
- * and to (0, 5) otherwise), each v_j | beta, z, r (squared latent residual
- * plus r over a chi-square with r + 1 degrees of freedom) and, when r_rate
- * is not zero, r from its gamma prior.
+ * mean x_j beta and variance v_j truncated to the negative half-line for a
+ * zero response and to the positive one otherwise), each v_j | beta, z, r
+ * (squared latent residual plus r over a chi-square with r + 1 degrees of
+ * freedom) and, when r_rate is not zero, r | v from its full
+ * conditional under the gamma prior (rslice_rnd, a slice sampler).
+ *
+ * The latent draws run over the whole half-line: any finite cut-off would
+ * make the likelihood that of an interval model, and pulls the
+ * coefficients toward zero wherever x_j beta is a few units from zero or
+ * the latent errors are heavy-tailed.  truncn_rnd takes the infinite
+ * bound (errf gives exactly -1 or 1 there) and never returns it.
  *
  * The latent draws are centred on the unscaled x_j beta: the model is
  * z_j = x_j beta + e_j with var e_j = v_j, and centring on the weighted
@@ -81,11 +88,11 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         v[j] = 1.0;
         z[j] = y[j];
         if (y[j] == 0.0) {
-            lo[j] = -5.0;
+            lo[j] = -HUGE_VAL;
             hi[j] = 0.0;
         } else {
             lo[j] = 0.0;
-            hi[j] = 5.0;
+            hi[j] = HUGE_VAL;
         }
     }
 
@@ -122,8 +129,13 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             v[j] = (e * e + r) / chij;
         }
 
-        if (r_rate != 0.0)
-            r = (double)gengamma((float)r_rate, (float)r_shape);
+        if (r_rate != 0.0) {
+            /* prior parameters the gamma generator refuses end the call
+             * with its report, as they always have */
+            if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
+                gengamma((float)r_rate, (float)r_shape);
+            r = rslice_rnd(r, n, v, r_shape, r_rate);
+        }
 
         for (int c = 0; c < k; c++)
             beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];

@@ -5,7 +5,8 @@
  * of squares plus weighted residual sum of squares over a chi-square with
  * n + sig_df degrees of freedom), each v_j | beta, sigma2, r (squared
  * standardised residual plus r over a chi-square with r + 1 degrees of
- * freedom) and, when r_rate is not zero, r from its gamma prior.
+ * freedom) and, when r_rate is not zero, r | v from its full
+ * conditional under the gamma prior (rslice_rnd, a slice sampler).
  *
  * The order of the generator calls and of every sum fixes the draws for a
  * given seed: loops run in ascending index order, sums start at 0.0 and
@@ -113,8 +114,13 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             v[j] = (e * e / sigma2 + r) / chij;
         }
 
-        if (r_rate != 0.0)
-            r = (double)gengamma((float)r_rate, (float)r_shape);
+        if (r_rate != 0.0) {
+            /* prior parameters the gamma generator refuses end the call
+             * with its report, as they always have */
+            if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
+                gengamma((float)r_rate, (float)r_shape);
+            r = rslice_rnd(r, n, v, r_shape, r_rate);
+        }
 
         sigma2_draws[i] = sigma2;
         for (int c = 0; c < k; c++)

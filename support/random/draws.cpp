@@ -148,7 +148,10 @@ static double truncn_one(double mu, double sd, double lower, double upper, doubl
     double a = alpha <= beta ? alpha : beta;
     double b = alpha <= beta ? beta : alpha;
     if (a != a || b != b) return NAN;
-    if (a == b) return lo;
+    /* both bounds standardise to the same value, infinite when the mean
+     * lies beyond the double range in units of sd: the mass sits at the
+     * bound nearer the mean */
+    if (a == b) return a < 0.0 ? hi : lo;
     double z;
     if (a >= -b)
         z = tail_inverse(a, b, u);

@@ -75,6 +75,11 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
 void stdn_vec(int n, double *out);
 void normal_rnd(double **a, int n, double *out);
 
+/* slice.cpp: the degrees of freedom r of the normal scale mixture from
+ * its full conditional given v_1 .. v_n and the gamma(r_shape, r_rate)
+ * prior; r is the current value, the result lies in [1e-6, 1e8] */
+double rslice_rnd(double r, int n, const double *v, double r_shape, double r_rate);
+
 /* vectorised_rnd.cpp: n draws of one distribution into out[0..n-1];
  * nothing is done for n <= 0.  multinom_rnd fills rows out[i][0..ncat-1]
  * and prints " a = <first count> " for each draw. */

@@ -11,8 +11,7 @@
 // Chain means are compared with these within a multiple of their Monte
 // Carlo standard error, estimated by batch means.  For the probit model the
 // posterior mean lies within a small fraction of a posterior standard
-// deviation of the maximum-likelihood estimate at this sample size (the
-// likelihood being that of the latent intervals (-5, 0) and (0, 5)).
+// deviation of the maximum-likelihood estimate at this sample size.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,22 +110,22 @@ const error_law t4_law = {t4_cdf, t4_pdf, t4_dpdf};
 
 // Maximum-likelihood estimate of the model the probit chain samples: the
 // latent response is x_j beta plus an error of the given law (normal for a
-// huge r, Student t with r degrees of freedom for a fixed r), restricted to
-// (0, 5) for the one outcome and to (-5, 0) for the zero outcome, so
-// observation j has likelihood F(hi - eta) - F(lo - eta).  Newton's method.
-std::vector<double> interval_mle(const error_law &law, const std::vector<double> &y,
-                                 const std::vector<double> &X, int n, int k) {
+// huge r, Student t with r degrees of freedom for a fixed r), positive for
+// the one outcome and negative for the zero outcome, so observation j has
+// likelihood F(s_j eta_j) with s_j = +1 or -1 (the laws are symmetric).
+// Newton's method.
+std::vector<double> probit_mle(const error_law &law, const std::vector<double> &y,
+                               const std::vector<double> &X, int n, int k) {
   std::vector<double> b(k, 0.0);
   for (int it = 0; it < 100; it++) {
     std::vector<double> g(k, 0.0), H(k * k, 0.0);
     for (int j = 0; j < n; j++) {
       double eta = 0.0;
       for (int c = 0; c < k; c++) eta += X[j + n * c] * b[c];
-      double lo = y[j] == 0.0 ? -5.0 : 0.0, hi = y[j] == 0.0 ? 0.0 : 5.0;
-      double a = lo - eta, h = hi - eta;
-      double L = law.cdf(h) - law.cdf(a);
-      double lam = (law.pdf(a) - law.pdf(h)) / L;                // d log L / d eta
-      double w = lam * lam + (law.dpdf(a) - law.dpdf(h)) / L;   // -d lam / d eta
+      double s = y[j] == 0.0 ? -1.0 : 1.0;
+      double L = law.cdf(s * eta);
+      double lam = s * law.pdf(s * eta) / L;              // d log L / d eta
+      double w = lam * lam - law.dpdf(s * eta) / L;       // -d lam / d eta
       for (int c = 0; c < k; c++) {
         g[c] += lam * X[j + n * c];
         for (int d = 0; d < k; d++) H[c * k + d] += w * X[j + n * c] * X[j + n * d];
@@ -213,7 +212,7 @@ TEST(probit_theory, fixed_large_r_recovers_the_probit_coefficients) {
     for (int c = 0; c < k; c++) z += X[j + n * c] * beta_true[c];
     y[j] = z > 0.0 ? 1.0 : 0.0;
   }
-  std::vector<double> mle = interval_mle(normal_law, y, X, n, k);
+  std::vector<double> mle = probit_mle(normal_law, y, X, n, k);
 
   std::vector<double> prec(k * k, 0.0), pm(k, 0.0);
   for (int c = 0; c < k; c++) prec[c * k + c] = 1e-4;
@@ -233,7 +232,7 @@ TEST(probit_theory, fixed_large_r_recovers_the_probit_coefficients) {
   }
   for (int j = 0; j < n; j++) {
     EXPECT_EQ(zm[j] > 0.0, y[j] != 0.0) << j;
-    EXPECT_LT(std::fabs(zm[j]), 5.0) << j;
+    EXPECT_TRUE(std::isfinite(zm[j])) << j;
   }
 }
 
@@ -258,7 +257,7 @@ TEST(probit_theory, fixed_small_r_recovers_the_t_link_coefficients) {
     for (int c = 0; c < k; c++) z += X[j + n * c] * beta_true[c];
     y[j] = z > 0.0 ? 1.0 : 0.0;
   }
-  std::vector<double> mle = interval_mle(t4_law, y, X, n, k);
+  std::vector<double> mle = probit_mle(t4_law, y, X, n, k);
   std::vector<double> prec(k * k, 0.0), pm(k, 0.0);
   for (int c = 0; c < k; c++) prec[c * k + c] = 1e-4;
   std::vector<double> beta(ndraws * k), xb(n, 0.0), zm(n, 0.0), r(ndraws), vm(n, 0.0);

@@ -562,32 +562,28 @@ TEST_F(entry_points, extreme_negative_burn_in_weights_every_draw_without_overflo
   }
 }
 
-TEST_F(entry_points, fixed_r_stays_at_its_start_value_and_draws_no_gamma_deviate) {
+TEST_F(entry_points, fixed_r_stays_at_its_start_value_and_a_drawn_r_moves) {
   for (const module_case *m : {&tembrik, &nuvask}) {
     const size_t rate = m == &tembrik ? 7 : 5, shape = m == &tembrik ? 8 : 6;
     const size_t r_out = 3;
-    // A gamma prior so concentrated (shape 1e20) that its single-precision
-    // draw is the same number every time: r then stays put while a gamma
-    // deviate is still drawn each time.
-    inputs probe = m->make();
-    probe[rate].reset(scalar(1e20 / 4.0));
-    probe[shape].reset(scalar(1e20));
-    host_result p = call(*m, m->nlhs, probe);
-    ASSERT_FALSE(p.failed) << p.error;
-    const double rg = values(p.outputs[r_out])[0];
-    ASSERT_NEAR(rg, 4.0, 1e-6);
-
     inputs drawn = m->make(), fixed = m->make();
-    for (inputs *in : {&drawn, &fixed}) (*in)[2].reset(scalar(rg));
-    drawn[rate].reset(scalar(1e20 / 4.0));
-    drawn[shape].reset(scalar(1e20));
+    for (inputs *in : {&drawn, &fixed}) (*in)[2].reset(scalar(4.0));
+    drawn[rate].reset(scalar(0.5));
+    drawn[shape].reset(scalar(2.0));
     fixed[rate].reset(scalar(0.0));
     host_result d = call(*m, m->nlhs, drawn), f = call(*m, m->nlhs, fixed);
     ASSERT_FALSE(d.failed || f.failed) << d.error << f.error;
-    for (double r : values(d.outputs[r_out])) ASSERT_EQ(r, rg);
-    for (double r : values(f.outputs[r_out])) EXPECT_EQ(r, rg);
-    // Draw 0 is the same in both runs; from draw 1 on the fixed run is one
-    // gamma deviate further back in the stream.
+    for (double r : values(f.outputs[r_out])) EXPECT_EQ(r, 4.0) << m->name;
+    std::vector<double> rd = values(d.outputs[r_out]);
+    for (size_t i = 0; i < rd.size(); i++) {
+      EXPECT_TRUE(rd[i] >= 1e-6 && rd[i] <= 1e8) << m->name << " draw " << i;
+      if (i > 0) {
+        EXPECT_NE(rd[i], rd[i - 1]) << m->name << " draw " << i;
+      }
+    }
+    // Draw 0 is the same in both runs: the draw of r comes last.  From
+    // draw 1 on the runs differ, by the r in force and by the uniforms
+    // the drawn run's update of r took from the stream.
     std::vector<double> bd = values(d.outputs[0]), bf = values(f.outputs[0]);
     const size_t nd = mxGetM(d.outputs[0]);
     for (size_t c = 0; c < (size_t)K; c++) {
@@ -608,7 +604,7 @@ TEST_F(entry_points, latent_means_lie_on_the_side_of_each_response) {
   const bool one[N] = {false, true, true, false, true, false};
   for (int j = 0; j < N; j++) {
     EXPECT_EQ(z[j] > 0.0, one[j]) << j;
-    EXPECT_LT(std::fabs(z[j]), 5.0) << j;
+    EXPECT_TRUE(std::isfinite(z[j])) << j;
   }
 }
 

@@ -117,7 +117,9 @@ TEST(truncn_rnd, direct_inversion_is_bit_identical_to_the_plain_formula)
     const struct {
         double mu, var, lower, upper;
     } rows[] = {{0.0, 1.0, 0.0, 5.0},  {0.0, 1.0, -5.0, 0.0}, {1.3, 0.7, 0.0, 5.0},
-                {-2.0, 3.0, -5.0, 0.0}, {-4.0, 1.0, 0.0, 5.0}, {0.2, 10.0, -5.0, 0.0}};
+                {-2.0, 3.0, -5.0, 0.0}, {-4.0, 1.0, 0.0, 5.0}, {0.2, 10.0, -5.0, 0.0},
+                {0.0, 1.0, 0.0, HUGE_VAL}, {-1.5, 4.0, -HUGE_VAL, 0.0},
+                {3.0, 1.0, -HUGE_VAL, 0.0}, {-2.0, 0.5, 0.0, HUGE_VAL}};
     const int per_row = 500, rows_n = sizeof rows / sizeof rows[0], n = per_row * rows_n;
     std::vector<double> mu(n), var(n), lo(n), hi(n), out(n);
     for (int i = 0; i < n; i++) {
@@ -135,6 +137,32 @@ TEST(truncn_rnd, direct_inversion_is_bit_identical_to_the_plain_formula)
         double want = normq(u * (Fb - Fa) + Fa) * sd + mu[i];
         ASSERT_EQ(out[i], want) << "element " << i;
     }
+}
+
+// The probit chain's half-lines: errf gives exactly -1 and 1 at the
+// infinite bound, and whatever the mean and the spread, every draw is a
+// finite number on its own side of zero.
+TEST(truncn_rnd, half_line_draws_are_finite_and_on_their_side)
+{
+    const double mus[] = {0.0, 1e-300, 0.5, -0.5, 3.0, -3.0, 8.3, -8.3, 38.0, -38.0, 1e3, -1e3, 1e300, -1e300};
+    const double vars[] = {1e-300, 1e-20, 1e-4, 1.0, 25.0, 1e6, 1e20, 1e300};
+    const int per_case = 64;
+    double inf = HUGE_VAL, minus_inf = -HUGE_VAL;
+    double t = inf / std::sqrt(2.0), mt = minus_inf / std::sqrt(2.0);
+    ASSERT_EQ(errf(&t), 1.0);
+    ASSERT_EQ(errf(&mt), -1.0);
+    for (double mu : mus)
+        for (double var : vars)
+            for (int side = 0; side < 2; side++) {
+                double lower = side ? 0.0 : -HUGE_VAL, upper = side ? HUGE_VAL : 0.0;
+                Draw d = draw_same(per_case, mu, var, lower, upper);
+                ASSERT_FALSE(d.host.failed) << d.host.error;
+                for (double x : d.out) {
+                    ASSERT_TRUE(std::isfinite(x)) << "mu " << mu << " var " << var << " side " << side;
+                    ASSERT_TRUE(side ? x >= 0.0 : x <= 0.0) << "mu " << mu << " var " << var << ": " << x;
+                }
+                EXPECT_TRUE(d.end == after_raw(per_case));
+            }
 }
 
 TEST(truncn_rnd, equal_bounds_return_the_bound)

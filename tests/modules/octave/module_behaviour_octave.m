@@ -100,7 +100,7 @@ m = module_inputs('nuvask');
 out = run(m, {1, [0; 1; 1; -0; 1; 0], 4, 400, 5, 50});
 zm = out{5};
 failures = check(failures, isequal(zm > 0, [false; true; true; false; true; false]) ...
-                 && all(abs(zm) < 5), 'nuvask: latent means on the response side');
+                 && all(isfinite(zm)), 'nuvask: latent means on the response side');
 
 if ! isempty(failures)
   printf('FAILED: %s\n', failures{:});
