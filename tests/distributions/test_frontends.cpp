@@ -478,6 +478,9 @@ TEST(frontends, hostile_values_end_every_call)
         for (int which = 1; which <= fe->n; ++which) {
             for (int k = 0; k < 2 + fe->nq; ++k) {
                 for (double h : hostile) {
+                    // an infinite F noncentrality runs fnccum's sums to
+                    // their caps, seconds per call; left to its own tests
+                    if (fe == &kFnc && k == 5 && h == kInf) continue;
                     std::vector<double> v = base;
                     v[k] = h;
                     Result r = run(*fe, which, v);
