@@ -51,6 +51,12 @@ function(add_mex_module)
     list(APPEND include_dirs ${abs})
   endforeach()
 
+  # Remembered for the Octave package, which builds the same modules from a
+  # copy of these sources with its own Makefile.
+  set_property(GLOBAL APPEND PROPERTY GIBBS_MEX_MODULES ${name})
+  set_property(GLOBAL PROPERTY GIBBS_MEX_${name}_SOURCES ${sources})
+  set_property(GLOBAL PROPERTY GIBBS_MEX_${name}_INCLUDE_DIRS ${include_dirs})
+
   # --- plug-in for our own host ---------------------------------------------
   add_library(${name} MODULE ${sources})
   target_include_directories(${name} PRIVATE ${include_dirs})
@@ -61,6 +67,7 @@ function(add_mex_module)
     target_link_options(${name} PRIVATE "LINKER:--wrap=${w}")
     list(APPEND wrap_flags "-Wl,--wrap=${w}")
   endforeach()
+  set_property(GLOBAL PROPERTY GIBBS_MEX_${name}_LINK_FLAGS ${wrap_flags})
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${GIBBS_MEX_DIR}

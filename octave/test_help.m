@@ -19,10 +19,10 @@ n = 20;
 X = [ones(n, 1), (1:n)' / n];
 y = double(mod(1:n, 3) == 0)';
 cases = {
-  'nuvask',  'NUVASK  Gibbs sampler for a probit', ...
+  'nuvask',  'Gibbs sampler for a probit model', ...
       @() nuvask(y, X, 5, 3, 1, 0, 0, eye(2), zeros(2, 1), 'help check'), ...
       'nuvor: 9 or 10 inputs required.', 5
-  'tembrik', 'TEMBRIK  Gibbs sampler for a linear regression', ...
+  'tembrik', 'Gibbs sampler for a linear regression', ...
       @() tembrik(y, X, 5, 3, 1, 0, 0, 0, 0, eye(2), zeros(2, 1), 'help check'), ...
       'tembol: 11 or 12 inputs required.', 4
 };
@@ -37,7 +37,7 @@ for c = 1:rows(cases)
   end
 
   txt = evalc(['help ' name]);
-  for want = {heading, 'prior_prec', 'seed phrase'}
+  for want = {heading, 'PRIOR_PREC', 'Seed phrase', 'Refused inputs'}
     if isempty(strfind(txt, want{1}))
       error('help %s does not show "%s"', name, want{1});
     end

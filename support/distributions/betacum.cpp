@@ -23,7 +23,8 @@
 
 namespace {
 
-/* More Poisson terms than any representable noncentrality needs. */
+/* More Poisson terms, in either direction, than any noncentrality whose
+ * result is representable needs; a NaN sum ends the loops at once. */
 const int kMaxTerms = 10000000;
 
 bool is_nan(double v) { return v != v; }
@@ -151,7 +152,7 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
 
     /* backward from the centre: I(adn - 1) = I(adn) + dnterm */
     double xmult = centwt;
-    int i = icent;
+    double i = icent; /* a double: the index may pass the integer range */
     double t1 = adn + b, t2 = adn + 1.0;
     double dnterm = exp(lngamma2(&t1) - lngamma2(&t2) - lngamma2(&b) + adn * log(xx) +
                         b * log(yy));
@@ -160,7 +161,9 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
      * the backward sum stops only on the relative test, or when every term
      * so far is zero and they no longer grow; it has at most icent terms. */
     double term = xmult * betdn, prev = -1.0;
-    while (i > 0 && !(term < 1e-4 * sum || (sum == 0.0 && term <= prev))) {
+    int k = 0;
+    while (i > 0 && !(term < 1e-4 * sum || (sum == 0.0 && term <= prev)) && sum == sum &&
+           k++ < kMaxTerms) {
         xmult *= (i / xnonc);
         i -= 1;
         adn -= 1.0;
@@ -172,7 +175,7 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
     }
 
     /* forward: I(aup + 1) = I(aup) - upterm */
-    i = icent + 1;
+    i = icent + 1.0;
     xmult = centwt;
     double upterm;
     t1 = aup - 1.0 + b;
@@ -182,7 +185,7 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
         upterm = exp(lngamma2(&t1) - lngamma2(&aup) - lngamma2(&b) + (aup - 1.0) * log(xx) +
                      b * log(yy));
     }
-    int k = 0;
+    k = 0;
     do {
         xmult *= (xnonc / i);
         i += 1;
@@ -190,7 +193,7 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
         upterm = (aup + b - 2.0) * xx / (aup - 1.0) * upterm;
         betup -= upterm;
         sum += xmult * betup;
-    } while (!QSMALL(xmult * betup) && ++k < kMaxTerms);
+    } while (!QSMALL(xmult * betup) && sum == sum && ++k < kMaxTerms);
 #undef QSMALL
 
     *cum = sum;

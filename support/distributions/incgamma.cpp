@@ -844,7 +844,8 @@ void chincum(const double *x_, const double *df_, const double *nc_, double *cum
      * stops on the relative test, at index 0, after ntired terms, or when
      * every term so far is zero and they no longer grow. */
     double adj = a0, sumadj = 0.0, w = w0, term, prev = -1.0;
-    int i = c, n = 0;
+    double i = c; /* a double: the index may pass the integer range */
+    int n = 0;
     do {
         h = (df + 2.0 * i) / 2.0;
         adj = adj * h / y;

@@ -227,3 +227,32 @@ TEST(dstrem, both_forms_agree_at_six_and_nonpositive_argument_stops)
                    (a + b - 0.5) * std::log(a + b));
     EXPECT_NEAR(lnbetarem(&a, &b), want, 1e-13);
 }
+
+TEST(cumulatives, extreme_arguments_end_without_hanging)
+{
+    // NaN, infinities and magnitudes at the ends of the double range in
+    // every argument: each call returns (a hang would end in the test's
+    // timeout); the Poisson mixtures' loops end on their caps or a NaN sum
+    const double v[] = {NAN, HUGE_VAL, -HUGE_VAL, 0.0, -1.0, 1e-300, 0.3, 7.5, 1e6, 1e300};
+    double c, cc;
+    for (double f : v) {
+        for (double d1 : v) {
+            for (double d2 : v) {
+                for (double nc : v) {
+                    fnccum(&f, &d1, &d2, &nc, &c, &cc);
+                    bincum(&f, &d1, &d2, &nc, &c, &cc);
+                    nbincum(&f, &d1, &d2, &nc, &c, &cc);
+                }
+                chincum(&f, &d1, &d2, &c, &cc);
+                fcum(&f, &d1, &d2, &c, &cc);
+            }
+            tcum(&f, &d1, &c, &cc);
+            chicum(&f, &d1, &c, &cc);
+            poicum(&f, &d1, &c, &cc);
+        }
+    }
+    double f = 2.0, dfn = 3.0, dfd = 5.0, nc = 1e300;
+    fnccum(&f, &dfn, &dfd, &nc, &c, &cc);
+    EXPECT_EQ(c, 0.0);  // no mass below f = 2 at that noncentrality
+    EXPECT_EQ(cc, 1.0);
+}

@@ -127,8 +127,18 @@ TEST(incgam, degenerate_and_invalid_arguments)
     EXPECT_EQ(p, 1.0);
     EXPECT_EQ(q, 0.0);
 
-    // errors: P = 2 and Q untouched
-    const double bad[][2] = {{0.0, 0.0}, {-1.0, 2.0}, {2.0, -1.0}, {NAN, 1.0}, {1.0, NAN}};
+    // far beyond the range of doubles: the limits, exactly
+    incgam0(1e4, 1e5, &p, &q);
+    EXPECT_EQ(p, 1.0);
+    EXPECT_EQ(q, 0.0);
+    incgam0(1e4, 1e3, &p, &q);
+    EXPECT_EQ(p, 0.0);
+    EXPECT_EQ(q, 1.0);
+
+    // errors: P = 2 and Q untouched; a above 6.6e28 with x at a cannot be
+    // resolved
+    const double bad[][2] = {{0.0, 0.0}, {-1.0, 2.0}, {2.0, -1.0}, {NAN, 1.0}, {1.0, NAN},
+                             {1e30, 1e30}};
     for (const auto &b : bad) {
         p = -1.0;
         q = -7.0;
@@ -346,6 +356,22 @@ TEST(incgaminv, special_cases_and_error_codes)
     q = 1e-300;
     incgaminv(&a, &x, &x0, &p, &q, &ierr);
     EXPECT_EQ(ierr, -8);
+    // a start value that underflows (small a, tiny p), and a Schroeder
+    // step from a start too far out that would leave the positive axis
+    a = 1e-3;
+    p = 1e-10;
+    q = (0.5 - p) + 0.5;
+    incgaminv(&a, &x, &x0, &p, &q, &ierr);
+    EXPECT_EQ(ierr, -3);
+    EXPECT_EQ(x, 0.0);
+    a = 45.0;
+    p = 0.95;
+    q = 0.05;
+    x0 = 70.0;  // the quantile is 56.57
+    incgaminv(&a, &x, &x0, &p, &q, &ierr);
+    EXPECT_EQ(ierr, -7);
+    EXPECT_LE(x, 0.0);
+    x0 = 0.0;
     // NaN arguments fail the argument checks
     double nan = NAN;
     incgaminv(&nan, &x, &x0, &p, &q, &ierr);

@@ -1,0 +1,105 @@
+## -*- texinfo -*-
+## @deftypefn  {} {[@var{seed1}, @var{seed2}] =} seed_pair (@var{phrase})
+## @deftypefnx {} {@var{seeds} =} seed_pair (@var{phrases})
+## The two generator seeds that @code{nuvask} and @code{tembrik} derive
+## from a seed phrase.
+##
+## @var{phrase} is a character row vector; @var{phrases} a cell array of
+## them, for which @var{seeds} is a @code{numel (@var{phrases})}-by-2
+## matrix, one pair per row.  Two phrases start the same chain exactly
+## when their pairs are equal.
+##
+## Each character contributes a term that depends on the character alone,
+## and the terms are added: the pair depends on which characters the
+## phrase holds, not on their order.  Letters, digits and the marks
+## @code{!@@#$%^&*()_+[];:'\"<>?,./} count by their place in that
+## alphabet taken modulo 64, so @samp{#} counts as @samp{a}, @samp{@@} and
+## @samp{!} as a blank; trailing blanks are dropped, inner blanks and
+## any other character count alike.  An empty phrase gives the default
+## pair 1234567890, 123456789.
+##
+## @example
+## @group
+## isequal (seed_pair ("run 12"), seed_pair ("run 21"))
+##   @result{} 1
+## @end group
+## @end example
+##
+## @seealso{seed_phrases, chains_run, nuvask, tembrik}
+## @end deftypefn
+
+function [seed1, seed2] = seed_pair (phrase)
+  if (nargin != 1)
+    print_usage ();
+  endif
+  if (iscell (phrase))
+    if (! iscellstr (phrase))
+      error ("seed_pair: PHRASES must be a cell array of character vectors");
+    endif
+    seed1 = zeros (numel (phrase), 2);
+    for i = 1:numel (phrase)
+      [seed1(i,1), seed1(i,2)] = seed_pair (phrase{i});
+    endfor
+    return;
+  endif
+  if (! ischar (phrase) || (! isempty (phrase) && rows (phrase) != 1))
+    error ("seed_pair: PHRASE must be a character row vector");
+  endif
+
+  alphabet = ["abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", ...
+              "0123456789", "!@#$%^&*()_+[];:'\\\"<>?,./"];
+  shift = [1, 64, 4096, 262144, 16777216];
+  modulus = 1073741824;                    # 2^30
+  seed1 = 1234567890;
+  seed2 = 123456789;
+  bytes = double (phrase);
+  stop = find (bytes == 0, 1);             # the module reads up to a zero byte
+  if (! isempty (stop))
+    bytes = bytes(1:stop-1);
+  endif
+  n = find (bytes != 32, 1, "last");       # trailing blanks do not count
+  for c = bytes(1:n)
+    pos = find (alphabet == c, 1);
+    if (isempty (pos))
+      pos = 0;
+    endif
+    cval = mod (pos, 64);
+    if (cval == 0)
+      cval = 63;
+    endif
+    v = cval - (1:5);
+    v(v < 1) += 63;
+    ## All terms stay below 2^31, far inside the doubles' exact integers.
+    for j = 1:5
+      seed1 = mod (seed1 + shift(j) * v(j), modulus);
+      seed2 = mod (seed2 + shift(j) * v(6 - j), modulus);
+    endfor
+  endfor
+  if (nargout < 2)
+    seed1 = [seed1, seed2];
+  endif
+endfunction
+
+## Values the generator's own seeding routine gives for these phrases.
+%!assert (seed_pair ("abc"), [8241812, 190815113])
+%!assert (seed_pair ("abc   "), [8241812, 190815113])
+%!assert (seed_pair ("a b"), [1030857168, 139422406])
+%!assert (seed_pair (""), [1234567890, 123456789])
+%!assert (seed_pair ("   "), [1234567890, 123456789])
+%!assert (seed_pair (char ([97, 98, 99, 0, 120, 121, 122])), [8241812, 190815113])
+%!assert (seed_pair ({"abc"; "a b"}), [8241812, 190815113; 1030857168, 139422406])
+%!test
+%! ## Order does not count; "#" (65) and "a" (1) agree modulo 64, and so
+%! ## do "@" (64), "!" (63) and a blank.
+%! assert (seed_pair ("run 12"), seed_pair ("run 21"));
+%! assert (seed_pair ("x#"), seed_pair ("xa"));
+%! assert (seed_pair ("x@y"), seed_pair ("x y"));
+%! assert (seed_pair ("x!y"), seed_pair ("x y"));
+%! assert (! isequal (seed_pair ("chain a"), seed_pair ("chain b")));
+%!test
+%! ## Of "run 1" ... "run 100" only 28 phrases give distinct chains.
+%! p = arrayfun (@(i) sprintf ("run %d", i), 1:100, "uniformoutput", false);
+%! assert (rows (unique (seed_pair (p), "rows")), 28);
+%!error <character row vector> seed_pair (1)
+%!error <character row vector> seed_pair (["ab"; "cd"])
+%!error <cell array of character> seed_pair ({1})

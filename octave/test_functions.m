@@ -1,0 +1,24 @@
+% Runs the %!test, %!assert and %!error blocks of the package's Octave
+% functions (inst/) and of the two modules' help files against the built
+% modules.  CTest runs it as octave_functions.
+here = fileparts(mfilename('fullpath'));
+addpath(fullfile(here, 'inst'));
+files = [cellfun(@(f) fullfile(here, 'inst', f), ...
+                 {dir(fullfile(here, 'inst', '*.m')).name}, 'UniformOutput', false), ...
+         {which('nuvask'), which('tembrik')}];
+% The two modules' tests live in the help files beside the MEX files.
+files(end-1:end) = regexprep(files(end-1:end), '\.mex$', '.m');
+warning('off', 'Octave:gnuplot-graphics');
+graphics_toolkit('gnuplot');
+failed = {};
+for i = 1:numel(files)
+  [ok, n] = test(files{i}, 'quiet', stdout);
+  [~, name] = fileparts(files{i});
+  printf('%-14s %d tests\n', name, n);
+  if ~ok || n == 0
+    failed{end+1} = name;
+  end
+end
+if ~isempty(failed)
+  error('tests failed in: %s', strjoin(failed, ', '));
+end
