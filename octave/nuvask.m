@@ -3,6 +3,10 @@
 % @deftypefnx {} {[@dots{}] =} nuvask (@dots{}, @var{seed})
 % Gibbs sampler for a probit model with heteroscedastic latent errors.
 %
+% This is the low-level call, every input by position; @code{hetprobit} fits
+% the same model with options by name, a results structure, a summary,
+% several chains and progress lines.
+%
 % @strong{Model.}  Observation j has a latent response
 % z_j = x_j * beta + e_j, e_j ~ N(0, v_j), and the observed y_j is the
 % zero outcome when z_j < 0 and the one outcome when z_j > 0.  The
@@ -123,6 +127,14 @@
 % call in the chain, with the cause; so do results that overflow to NaN
 % or Inf.  In Octave, Ctrl-C ends a long call within one draw.
 %
+% @strong{Progress.}  With the environment variable GIBBS_PROGRESS set to
+% a number of seconds (@code{setenv ("GIBBS_PROGRESS", "10")}) the chain
+% prints a line that often while it runs, such as
+% @qcode{"nuvask: draw 1200 of 5000 (24%), 12.0 s elapsed, about 38.0 s left"},
+% and one when it ends; a word such as @qcode{"on"} means every 10
+% seconds; unset, empty, 0 or @qcode{"off"}, it prints nothing.  The
+% draws do not depend on it.
+%
 % @strong{Example.}
 % @example
 % @group
@@ -137,7 +149,7 @@
 % @end group
 % @end example
 %
-% @seealso{tembrik, chain_summary, chain_plot, chains_run, seed_phrases}
+% @seealso{hetprobit, tembrik, chain_summary, chain_plot, chains_run, seed_phrases}
 % @end deftypefn
 
 % The module itself is the compiled MEX file of the same name; this file

@@ -3,6 +3,10 @@
 % @deftypefnx {} {[@dots{}] =} tembrik (@dots{}, @var{seed})
 % Gibbs sampler for a linear regression with heteroscedastic errors.
 %
+% This is the low-level call, every input by position; @code{hetregress} fits
+% the same model with options by name, a results structure, a summary,
+% several chains and progress lines.
+%
 % @strong{Model.}  y_j = x_j * beta + e_j, e_j ~ N(0, sigma2 * v_j): an
 % overall error variance sigma2 (in squared units of y) times one
 % variance scalar v_j per observation (no units).
@@ -133,6 +137,14 @@
 % call in the chain, with the cause; so do results that overflow to NaN
 % or Inf.  In Octave, Ctrl-C ends a long call within one draw.
 %
+% @strong{Progress.}  With the environment variable GIBBS_PROGRESS set to
+% a number of seconds (@code{setenv ("GIBBS_PROGRESS", "10")}) the chain
+% prints a line that often while it runs, such as
+% @qcode{"tembrik: draw 1200 of 5000 (24%), 12.0 s elapsed, about 38.0 s left"},
+% and one when it ends; a word such as @qcode{"on"} means every 10
+% seconds; unset, empty, 0 or @qcode{"off"}, it prints nothing.  The
+% draws do not depend on it.
+%
 % @strong{Example.}
 % @example
 % @group
@@ -146,7 +158,7 @@
 % @end group
 % @end example
 %
-% @seealso{nuvask, chain_summary, chain_plot, chains_run, seed_phrases}
+% @seealso{hetregress, nuvask, chain_summary, chain_plot, chains_run, seed_phrases}
 % @end deftypefn
 
 % The module itself is the compiled MEX file of the same name; this file

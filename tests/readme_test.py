@@ -16,7 +16,9 @@ def blocks(text):
 
 
 def check_octave(found, build, octave):
-    i = next(i for i, (lang, _) in enumerate(found) if lang == "octave")
+    # the session of the raw modules, the one that runs from the build tree
+    i = next(i for i, (lang, body) in enumerate(found)
+             if lang == "octave" and "addpath('build/mex')" in body)
     code = found[i][1].replace("addpath('build/mex')",
                                "addpath('%s')" % os.path.join(build, "mex"))
     expected = found[i + 1][1]

@@ -32,6 +32,7 @@
 #include <math.h>
 #include <stddef.h>
 
+#include "../common/progress.h"
 #include "matrix.h"
 #include "mex.h"
 #include "random.h"
@@ -96,6 +97,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         }
     }
 
+    progress_start("nuvask", ndraws);
     for (int i = 0; i < ndraws; i++) {
         /* Division by the root, not multiplication by its reciprocal. */
         for (int j = 0; j < n; j++) {
@@ -147,6 +149,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                 xb_mean[j] = fit[j] / m + xb_mean[j];
                 z_mean[j] = z[j] / m + z_mean[j];
             }
+        progress_draw(i + 1);
     }
 
 release:

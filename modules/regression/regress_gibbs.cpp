@@ -18,6 +18,7 @@
 #include <math.h>
 #include <stddef.h>
 
+#include "../common/progress.h"
 #include "matrix.h"
 #include "mex.h"
 #include "random.h"
@@ -69,6 +70,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     for (int j = 0; j < n; j++)
         v[j] = 1.0;
 
+    progress_start("tembrik", ndraws);
     for (int i = 0; i < ndraws; i++) {
         /* Weights as a reciprocal, then multiplied; the draws depend on it. */
         for (int j = 0; j < n; j++) {
@@ -130,6 +132,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         if (i >= nburn)
             for (int j = 0; j < n; j++)
                 v_mean[j] = v[j] / m + v_mean[j];
+        progress_draw(i + 1);
     }
 
 release:

@@ -29,6 +29,7 @@
 #include <math.h>
 
 #include "distributions.h"
+#include "erf_coefficients.h"
 
 /* ln Gamma(a) for a > 0 */
 double lngamma(const double *a)
@@ -387,21 +388,9 @@ double gamterm(const double *a, const double *x)
 /* erfc(x) for ind = 0, exp(x^2) erfc(x) otherwise */
 double erfcsc(const int *ind, const double *x)
 {
-    static const double c = 0.564189583547756; /* 1/sqrt(pi) */
-    /* coefficient sets of the error function (erf.cpp), in the same order */
-    static const double a[5] = {7.7105849500132e-05, -0.00133733772997339, 0.0323076579225834,
-                                0.0479137145607681,  0.128379167095513};
-    static const double b[3] = {0.00301048631703895, 0.0538971687740286, 0.375795757275549};
-    static const double p[8] = {-1.36864857382717e-07, 0.564195517478974, 7.21175825088309,
-                                43.1622272220567,      152.98928504694,   339.320816734344,
-                                451.918953711873,      300.459261020162};
-    static const double q[8] = {1.0,              12.7827273196294, 77.0001529352295,
-                                277.585444743988, 638.980264465631, 931.35409485061,
-                                790.950925327898, 300.459260956983};
-    static const double r[5] = {2.10144126479064, 26.2370141675169, 21.3688200555087,
-                                4.6580782871847,  0.282094791773523};
-    static const double s[4] = {94.153775055546, 187.11481179959, 99.0191814623914,
-                                18.0124575948747};
+    const double c = erf_c, *a = erf_a, *b = erf_b, *p = erf_p, *q = erf_q, *r = erf_r,
+                 *s = erf_s;
+
     static const int one = 1;
     double xv = *x, ax, t, top, bot, result, rv, e;
 

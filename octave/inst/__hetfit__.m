@@ -1,0 +1,418 @@
+## -*- texinfo -*-
+## @deftypefn {} {@var{fit} =} __hetfit__ (@var{caller}, @var{y}, @var{X}, @var{opts})
+## The work of @code{hetregress} and @code{hetprobit}: reads the options,
+## checks the inputs, runs the chain or chains and gathers the results.
+## @var{opts} is the caller's list of options (name, value pairs, or an
+## options structure followed by pairs).  Not meant to be called directly.
+## @end deftypefn
+
+function fit = __hetfit__ (caller, y, X, opts)
+  regression = strcmp (caller, "hetregress");
+  if (regression)
+    module = "tembrik";
+  else
+    module = "nuvask";
+  endif
+
+  ## --- the data ---------------------------------------------------------------
+  if (! ((isnumeric (X) || islogical (X)) && isreal (X) && ndims (X) == 2))
+    error ("%s: X must be a real n-by-k matrix", caller);
+  endif
+  X = full (double (X));
+  [n, k] = size (X);
+  if (n < 1 || k < 1)
+    error ("%s: X must have at least one row and one column, is %d-by-%d", caller, n, k);
+  endif
+  if (! all (isfinite (X(:))))
+    error ("%s: X must be finite (no NaN or Inf)", caller);
+  endif
+  if (! ((isnumeric (y) || islogical (y)) && isreal (y) && isvector (y) && numel (y) == n))
+    error ("%s: Y must be a real vector with one element per row of X (%d)", caller, n);
+  endif
+  y = full (double (y(:)));
+  if (! all (isfinite (y)))
+    error ("%s: Y must be finite (no NaN or Inf)", caller);
+  endif
+  if (! regression && ! all (y == 0 | y == 1))
+    error ("%s: Y must hold the outcomes 0 and 1 only", caller);
+  endif
+
+  o = read_options (caller, regression, k, opts);
+
+  ## --- the modules' inputs ----------------------------------------------------
+  P = o.beta_prec;
+  if (isscalar (P))
+    P = P * eye (k);
+  endif
+  if (! isempty (o.beta_cov))
+    C = o.beta_cov;
+    if (isscalar (C))
+      C = C * eye (k);
+    endif
+    P = inv (C);
+    P = (P + P') / 2;
+  endif
+  b0 = o.beta_mean;
+  if (isscalar (b0))
+    b0 = b0 * ones (k, 1);
+  endif
+  b0 = b0(:);
+  if (all (P(:) == 0) && rank (X) < k)
+    error ("%s: the columns of X are linearly dependent; a flat prior leaves beta unidentified, give \"beta_prec\" or \"beta_cov\"",
+           caller);
+  endif
+  if (isempty (o.r_prior))
+    r_rate = 0;
+    r_shape = 0;
+  else
+    r_shape = o.r_prior(1);
+    r_rate = o.r_prior(2);
+  endif
+  ndraws = o.burnin + o.draws;
+  if (regression)
+    sig_ss = o.sigma2_df * o.sigma2_scale;
+    args = {y, X, o.r, ndraws, o.burnin, o.sigma2_df, sig_ss, r_rate, r_shape, P, P * b0};
+    nout = 4;
+  else
+    args = {y, X, o.r, ndraws, o.burnin, r_rate, r_shape, P, P * b0};
+    nout = 5;
+  endif
+
+  ## --- the run ----------------------------------------------------------------
+  ## Progress lines come from the modules, which read GIBBS_PROGRESS when a
+  ## chain starts; the caller's own setting is put back afterwards.
+  if (! isempty (o.progress))
+    old_progress = getenv ("GIBBS_PROGRESS");
+    restore_progress = onCleanup (@() restore_env ("GIBBS_PROGRESS", old_progress));
+    if (islogical (o.progress) || o.progress == 0)
+      if (o.progress)
+        setenv ("GIBBS_PROGRESS", "10");
+      else
+        setenv ("GIBBS_PROGRESS", "off");
+      endif
+    else
+      setenv ("GIBBS_PROGRESS", sprintf ("%.17g", o.progress));
+    endif
+  endif
+  start = tic ();
+  if (o.chains == 1)
+    out = cell (1, nout);
+    [out{:}] = feval (module, args{:}, o.seed);
+    phrases = {o.seed};
+  else
+    ## R-hat is judged below, over the parameters under their own names.
+    warning ("off", "chains_run:rhat", "local");
+    run_opts = {"phrase", o.seed};
+    if (! isempty (o.workers))
+      run_opts(end+1:end+2) = {"workers", o.workers};
+    endif
+    res = chains_run (module, args, o.chains, run_opts{:});
+    out = res.outputs;
+    phrases = res.phrases;
+  endif
+  elapsed = toc (start);
+
+  ## --- the results ------------------------------------------------------------
+  m = o.chains;
+  kept = o.burnin + 1 : ndraws;
+  lead = 1 : o.burnin;
+  beta = cat (3, out{:,1});
+  if (regression)
+    sigma2 = cat (3, out{:,2});
+    r = cat (3, out{:,4});
+  else
+    r = cat (3, out{:,4});
+  endif
+
+  fit.model = caller;
+  fit.module = module;
+  fit.n = n;
+  fit.k = k;
+  fit.names = o.names(:)';
+  fit.beta = beta(kept,:,:);
+  if (regression)
+    fit.sigma2 = sigma2(kept,:,:);
+  endif
+  fit.r = r(kept,:,:);
+  fit.burn.beta = beta(lead,:,:);
+  if (regression)
+    fit.burn.sigma2 = sigma2(lead,:,:);
+  endif
+  fit.burn.r = r(lead,:,:);
+  fit.coef = reshape (mean (mean (fit.beta, 1), 3), 1, k);
+  if (regression)
+    fit.v_mean = [out{:,3}];
+  else
+    fit.xb_mean = [out{:,2}];
+    fit.v_mean = [out{:,3}];
+    fit.z_mean = [out{:,5}];
+  endif
+  fit.options = o;
+  fit.phrases = phrases;
+  fit.elapsed = elapsed;
+
+  ## The parameters the summary and the plots show: the coefficients, sigma2
+  ## and r when it is drawn.
+  [draws, labels] = fit_draws (fit);
+  fit.params = labels;
+  fit.summary = fit_stats (draws, labels);
+  if (m > 1 && any (fit.summary.rhat > 1.05))
+    warning ([caller, ":rhat"],
+             "%s: R-hat above 1.05 for %s: the chains have not mixed; run longer or burn more",
+             caller, strjoin (labels(fit.summary.rhat > 1.05), ", "));
+  endif
+endfunction
+
+function o = read_options (caller, regression, k, opts)
+  o = struct ("draws", 5000, "burnin", 1000, "r", 5, "r_prior", [],
+              "beta_mean", zeros(k, 1), "beta_prec", 0, "beta_cov", [],
+              "seed", "", "chains", 1, "workers", [], "progress", [],
+              "names", {{}});
+  if (regression)
+    o.sigma2_df = 0;
+    o.sigma2_scale = 0;
+  endif
+  ## An options structure (for instance fit.options of an earlier fit)
+  ## first, then name, value pairs, which win.
+  pairs = {};
+  if (! isempty (opts) && isstruct (opts{1}))
+    given = opts{1};
+    if (! isscalar (given))
+      error ("%s: an options structure must be a single structure", caller);
+    endif
+    fields = fieldnames (given);
+    for i = 1:numel (fields)
+      pairs(end+1:end+2) = {fields{i}, given.(fields{i})};
+    endfor
+    opts = opts(2:end);
+  endif
+  if (mod (numel (opts), 2) != 0)
+    error ("%s: options come in name, value pairs", caller);
+  endif
+  pairs = [pairs, opts];
+  seed_given = false;
+  for i = 1:2:numel (pairs)
+    name = pairs{i};
+    value = pairs{i+1};
+    if (! (ischar (name) && rows (name) == 1))
+      error ("%s: option names must be strings", caller);
+    endif
+    key = lower (name);
+    if (! isfield (o, key))
+      error ("%s: unknown option \"%s\"", caller, name);
+    endif
+    o.(key) = value;
+    seed_given = seed_given || strcmp (key, "seed");
+  endfor
+
+  whole = @(v, lo) isnumeric (v) && isreal (v) && isscalar (v) && v == fix (v) && v >= lo;
+  if (! whole (o.draws, 1))
+    error ("%s: \"draws\" must be a whole number, at least 1", caller);
+  endif
+  if (! whole (o.burnin, 0))
+    error ("%s: \"burnin\" must be a whole number, at least 0", caller);
+  endif
+  if (o.draws + o.burnin >= 2^31)
+    error ("%s: \"draws\" plus \"burnin\" must be below 2^31", caller);
+  endif
+  o.draws = double (o.draws);
+  o.burnin = double (o.burnin);
+  if (! (isnumeric (o.r) && isreal (o.r) && isscalar (o.r) && isfinite (o.r) && o.r > 0))
+    error ("%s: \"r\" must be a positive number", caller);
+  endif
+  o.r = double (o.r);
+  if (! isempty (o.r_prior))
+    if (! (isnumeric (o.r_prior) && isreal (o.r_prior) && numel (o.r_prior) == 2
+           && all (isfinite (o.r_prior)) && all (o.r_prior > 0)))
+      error ("%s: \"r_prior\" must be [shape, rate], two positive numbers", caller);
+    endif
+    o.r_prior = double (o.r_prior(:)');
+  else
+    o.r_prior = [];
+  endif
+  if (! (isnumeric (o.beta_mean) && isreal (o.beta_mean) && (isscalar (o.beta_mean)
+         || (isvector (o.beta_mean) && numel (o.beta_mean) == k))
+         && all (isfinite (o.beta_mean(:)))))
+    error ("%s: \"beta_mean\" must be a vector of %d finite numbers", caller, k);
+  endif
+  o.beta_mean = double (o.beta_mean(:));
+  if (isscalar (o.beta_mean))
+    o.beta_mean = o.beta_mean * ones (k, 1);
+  endif
+  o.beta_prec = check_matrix (caller, "beta_prec", o.beta_prec, k, false);
+  if (! isempty (o.beta_cov))
+    if (any (o.beta_prec(:) != 0))
+      error ("%s: give \"beta_prec\" or \"beta_cov\", not both", caller);
+    endif
+    o.beta_cov = check_matrix (caller, "beta_cov", o.beta_cov, k, true);
+  endif
+  if (regression)
+    if (! (isnumeric (o.sigma2_df) && isreal (o.sigma2_df) && isscalar (o.sigma2_df)
+           && isfinite (o.sigma2_df) && o.sigma2_df >= 0))
+      error ("%s: \"sigma2_df\" must be a number, at least 0", caller);
+    endif
+    if (! (isnumeric (o.sigma2_scale) && isreal (o.sigma2_scale) && isscalar (o.sigma2_scale)
+           && isfinite (o.sigma2_scale) && o.sigma2_scale >= 0))
+      error ("%s: \"sigma2_scale\" must be a number, at least 0", caller);
+    endif
+    if (o.sigma2_df > 0 && o.sigma2_scale == 0)
+      error ("%s: \"sigma2_scale\" must be positive when \"sigma2_df\" is", caller);
+    endif
+    o.sigma2_df = double (o.sigma2_df);
+    o.sigma2_scale = double (o.sigma2_scale);
+  endif
+  if (! seed_given)
+    ## A phrase of its own, kept in the options, so that the fit can be run
+    ## again exactly; only its characters count, so it takes the clock's
+    ## digits and their positions apart as letters.
+    t = sprintf ("%017.0f", floor (now () * 864e5));
+    o.seed = ["clock ", char("a" + (t - "0") + mod (1:numel (t), 2) * 10)];
+  elseif (! (ischar (o.seed) && (isempty (o.seed) || rows (o.seed) == 1)))
+    error ("%s: \"seed\" must be a character row vector", caller);
+  endif
+  if (! (whole (o.chains, 1) && o.chains < 1e5))
+    error ("%s: \"chains\" must be a whole number, at least 1", caller);
+  endif
+  o.chains = double (o.chains);
+  if (! isempty (o.workers) && ! whole (o.workers, 1))
+    error ("%s: \"workers\" must be a whole number, at least 1", caller);
+  endif
+  if (! isempty (o.progress)
+      && ! ((islogical (o.progress) || isnumeric (o.progress)) && isscalar (o.progress)
+            && isreal (o.progress) && o.progress >= 0 && ! isnan (o.progress)))
+    error ("%s: \"progress\" must be true, false or the seconds between lines", caller);
+  endif
+  if (isempty (o.names))
+    o.names = arrayfun (@(c) sprintf ("beta%d", c), 1:k, "UniformOutput", false);
+  elseif (ischar (o.names))
+    o.names = cellstr (o.names);
+  endif
+  if (! iscellstr (o.names) || numel (o.names) != k)
+    error ("%s: \"names\" must be a cell array of %d coefficient names", caller, k);
+  endif
+  o.names = o.names(:)';
+endfunction
+
+function M = check_matrix (caller, name, M, k, definite)
+  ## A scalar s stands for s*eye(k); a matrix must be symmetric and
+  ## positive semi-definite (definite for a covariance).
+  if (! (isnumeric (M) && isreal (M) && (isscalar (M) || isequal (size (M), [k, k]))
+         && all (isfinite (M(:)))))
+    error ("%s: \"%s\" must be a number or a %d-by-%d matrix of finite numbers",
+           caller, name, k, k);
+  endif
+  M = full (double (M));
+  if (isscalar (M))
+    if (M < 0 || (definite && M == 0))
+      error ("%s: \"%s\" must be %s", caller, name,
+             ifelse_text (definite, "positive", "at least 0"));
+    endif
+    return;
+  endif
+  if (norm (M - M', 1) > 1e-12 * max (norm (M, 1), realmin))
+    error ("%s: \"%s\" must be symmetric", caller, name);
+  endif
+  e = eig ((M + M') / 2);
+  if (definite && ! (min (e) > 0))
+    error ("%s: \"%s\" must be positive definite", caller, name);
+  elseif (min (e) < -1e-12 * max (abs (e)))
+    error ("%s: \"%s\" must be positive semi-definite", caller, name);
+  endif
+endfunction
+
+function restore_env (name, value)
+  if (isempty (value))
+    unsetenv (name);
+  else
+    setenv (name, value);
+  endif
+endfunction
+
+function t = ifelse_text (c, a, b)
+  if (c)
+    t = a;
+  else
+    t = b;
+  endif
+endfunction
+
+function [draws, labels] = fit_draws (fit)
+  ## kept draws, n-by-p-by-m, and the parameters' labels
+  draws = fit.beta;
+  labels = fit.names;
+  if (isfield (fit, "sigma2"))
+    draws = [draws, fit.sigma2];
+    labels{end+1} = "sigma2";
+  endif
+  if (! isempty (fit.options.r_prior))
+    draws = [draws, fit.r];
+    labels{end+1} = "r";
+  endif
+endfunction
+
+function s = fit_stats (draws, labels)
+  ## Mean, sd and quantiles over all chains' draws together; effective
+  ## sample size summed over the chains and the standard error of the
+  ## overall mean from each chain's own; Geweke's z of a single chain,
+  ## split R-hat of several.
+  [n, p, m] = size (draws);
+  pooled = reshape (permute (draws, [1, 3, 2]), n * m, p);
+  s.names = labels;
+  s.n = n;
+  s.chains = m;
+  s.mean = mean (pooled, 1);
+  s.sd = std (pooled, 0, 1);
+  s.probs = [0.025, 0.5, 0.975];
+  s.quantiles = reshape (quantile (pooled, s.probs(:), 1, 7), numel (s.probs), p)';
+  s.ess = NaN (1, p);
+  s.mcse = NaN (1, p);
+  s.geweke = NaN (1, p);
+  s.rhat = NaN (1, p);
+  if (n >= 4)
+    ess = zeros (m, p);
+    mcse = zeros (m, p);
+    for c = 1:m
+      [ess(c,:), mcse(c,:)] = chain_ess (draws(:,:,c));
+    endfor
+    s.ess = sum (ess, 1);
+    s.mcse = sqrt (sum (mcse .^ 2, 1)) / m;
+    if (m > 1)
+      s.rhat = chain_rhat (draws);
+    endif
+  endif
+  if (m == 1 && n >= 40)
+    s.geweke = chain_geweke (draws);
+  endif
+endfunction
+
+## The options and their checks (the runs themselves are tested with
+## hetregress and hetprobit).
+%!shared y, X
+%! X = [ones(8, 1), (1:8)'];
+%! y = X * [1; 0.5] + [0.1; -0.2; 0.3; 0; -0.1; 0.2; -0.3; 0.1];
+%!error <unknown option "drwas"> __hetfit__ ("hetregress", y, X, {"drwas", 10})
+%!error <name, value pairs> __hetfit__ ("hetregress", y, X, {"draws"})
+%!error <"draws" must be> __hetfit__ ("hetregress", y, X, {"draws", 0})
+%!error <"draws" must be> __hetfit__ ("hetregress", y, X, {"draws", 2.5})
+%!error <"burnin" must be> __hetfit__ ("hetregress", y, X, {"burnin", -1})
+%!error <below 2\^31> __hetfit__ ("hetregress", y, X, {"draws", 2^31, "burnin", 0})
+%!error <"r" must be> __hetfit__ ("hetregress", y, X, {"r", 0})
+%!error <"r" must be> __hetfit__ ("hetregress", y, X, {"r", Inf})
+%!error <"r_prior" must be> __hetfit__ ("hetregress", y, X, {"r_prior", [1, -2]})
+%!error <"beta_mean" must be> __hetfit__ ("hetregress", y, X, {"beta_mean", [1; 2; 3]})
+%!error <"beta_prec" must be symmetric> __hetfit__ ("hetregress", y, X, {"beta_prec", [1, 0.5; 0, 1]})
+%!error <semi-definite> __hetfit__ ("hetregress", y, X, {"beta_prec", [1, 2; 2, 1]})
+%!error <"beta_cov" must be positive definite> __hetfit__ ("hetregress", y, X, {"beta_cov", zeros(2)})
+%!error <not both> __hetfit__ ("hetregress", y, X, {"beta_cov", 1, "beta_prec", 1})
+%!error <"sigma2_scale" must be positive> __hetfit__ ("hetregress", y, X, {"sigma2_df", 3})
+%!error <unknown option "sigma2_df"> __hetfit__ ("hetprobit", double (y > 3), X, {"sigma2_df", 3})
+%!error <"seed" must be> __hetfit__ ("hetregress", y, X, {"seed", 5})
+%!error <"chains" must be> __hetfit__ ("hetregress", y, X, {"chains", 0})
+%!error <"progress" must be> __hetfit__ ("hetregress", y, X, {"progress", -1})
+%!error <"names" must be> __hetfit__ ("hetregress", y, X, {"names", {"a"}})
+%!error <Y must hold the outcomes 0 and 1> __hetfit__ ("hetprobit", y, X, {})
+%!error <one element per row> __hetfit__ ("hetregress", y(1:7), X, {})
+%!error <X must be finite> __hetfit__ ("hetregress", y, [X(1:7,:); NaN, 1], {})
+%!error <Y must be finite> __hetfit__ ("hetregress", [y(1:7); Inf], X, {})
+%!error <linearly dependent> __hetfit__ ("hetregress", y, [X, 2 * X(:,2)], {})
+%!error <single structure> __hetfit__ ("hetregress", y, X, {struct("draws", {1, 2})})
