@@ -50,8 +50,9 @@ static float betaw(float a, float v)
 
 float genbeta(float aa, float bb)
 {
-    /* last accepted pair and its set-up */
-    static float lasta = -1.0e37f, lastb = -1.0e37f;
+    /* last accepted pair and its set-up; NaN equals nothing, so the first
+     * call always checks its pair, whatever it is */
+    static float lasta = NAN, lastb = NAN;
     static float a, b, alpha, beta, gamma, delta, k1, k2;
     float u1, u2, v, w = 0.0f, y, z, r, s, t;
     int newpair = 0;

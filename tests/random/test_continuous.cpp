@@ -267,6 +267,15 @@ TEST(ContinuousGenerators, rejected_beta_pair_is_not_remembered)
     EXPECT_EQ(ok.console, "");
 }
 
+TEST(ContinuousGenerators, no_pair_counts_as_remembered_before_one_is_accepted)
+{
+    // each case runs in a fresh process: the first pair is checked even
+    // when it equals the value the remembered pair starts from
+    const host_result r = host_run([] { genbeta(-1.0e37f, -1.0e37f); });
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.error, "problem generating beta variate");
+}
+
 TEST(ContinuousGenerators, vanishing_denominator_raises_ratio_error_after_both_draws)
 {
     // dfd = 1e-30 makes the denominator gamma underflow to 0
