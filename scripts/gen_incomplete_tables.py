@@ -471,8 +471,9 @@ def cum_beta_tables():
     # t: P(T <= t) = 1 - I_{df/(df+t^2)}(df/2, 1/2)/2 for t > 0
     rows = []
     for df in (0.3, 1.0, 2.0, 3.5, 10.0, 30.0, 200.0, 1e5):
-        for t in (-1e150, -1e10, -300.0, -20.0, -3.0, -1.0, -0.1, -1e-8, 1e-8, 0.1, 1.0, 2.5,
-                  7.0, 40.0, 1e5, 1e20):
+        # beyond 1.3e154 t^2 overflows in double precision
+        for t in (-1e300, -1e200, -1e150, -1e10, -300.0, -20.0, -3.0, -1.0, -0.1, -1e-8, 1e-8,
+                  0.1, 1.0, 2.5, 7.0, 40.0, 1e5, 1e20, 2e154, 1e300):
             tm = mp.mpf(t)
             with mp.workdps(DPS + 20):
                 xx = mp.mpf(df) / (mp.mpf(df) + tm * tm)

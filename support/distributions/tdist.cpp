@@ -25,7 +25,24 @@ void tcum(const double *t, const double *df, double *cum, double *ccum)
     double xx = *df / dfptt;
     double yy = tt / dfptt;
     double a = 0.5 * *df, b = 0.5, tail, oma;
-    betacum(&xx, &yy, &a, &b, &tail, &oma);
+    int two = 2;
+    if (isinf(dfptt) || xx < mchdbl(&two)) {
+        /* t^2 overflows (beyond about 1.3e154) or x = df / (df + t^2)
+         * underflows: both would be lost in x.  Then
+         * I_x(a, 1/2) = x^a / (a B(a, 1/2)) (1 + O(x)), with ln x taken as
+         * ln(df / t^2) and |t| kept apart so nothing overflows. */
+        double u = fabs(*t), r = *df / u / u;
+        if (r < 1e-20) {
+            tail = exp(a * (log(*df) - 2.0 * log(u)) - log(a) - lnbeta(&a, &b));
+            oma = (0.5 - tail) + 0.5;
+        } else { /* df itself near the largest double */
+            xx = r / (1.0 + r);
+            yy = 1.0 / (1.0 + r);
+            betacum(&xx, &yy, &a, &b, &tail, &oma);
+        }
+    } else {
+        betacum(&xx, &yy, &a, &b, &tail, &oma);
+    }
     if (*t <= 0.0) {
         *cum = 0.5 * tail;
         *ccum = oma + *cum;

@@ -155,6 +155,11 @@ TEST(frontends, round_trips_recover_every_quantity_to_the_solvers_tolerance)
         {&kT, {12.0, 25.0}},                             // q about 5e-12
         {&kT, {0.3, 0.7}},
         {&kT, {250.0, 1.5}},                             // q about 1e-4
+        // below the median the search starts in the lower tail and needs
+        // the t cumulative at -1e300, where t^2 overflows
+        {&kT, {-12.0, 25.0}},                            // p about 5e-12
+        {&kT, {-0.4, 3.0}},
+        {&kT, {-3000.0, 0.7}},                           // p about 2e-3
     };
     double worst = 0.0;
     std::string where;
