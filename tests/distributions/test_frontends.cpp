@@ -4,6 +4,7 @@
 // solution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -111,6 +112,7 @@ TEST(frontends, round_trips_recover_every_quantity_to_the_solvers_tolerance)
     struct Case {
         const FrontEnd *fe;
         std::vector<double> rest;  // the quantities after p and q
+        int last = 99;             // the last selector solved for
     };
     const Case cases[] = {
         {&kBeta, {0.3, 0.7, 2.5, 4.0}},
@@ -121,7 +123,10 @@ TEST(frontends, round_trips_recover_every_quantity_to_the_solvers_tolerance)
         {&kBinom, {3.0, 20.0, 0.4, 0.6}},
         {&kBinom, {0.0, 40.0, 0.5, 0.5}},               // p = 2^-40
         {&kBinom, {37.0, 40.0, 0.2, 0.8}},              // q about 1e-23
-        {&kBinom, {1.0, 3.0, 0.3, 0.7}},                // fewer than 5 trials
+        // fewer than 5 trials: the count's search starts at trials / 2
+        {&kBinom, {1.0, 3.0, 0.3, 0.7}},
+        {&kBinom, {0.5, 1.0, 0.9, 0.1}},
+        {&kBinom, {3.5, 4.5, 0.2, 0.8}},                // q about 7e-4
         {&kBinom, {2.5, 12.0, 0.35, 0.65}},
         {&kChisq, {3.0, 4.0}},
         {&kChisq, {1e-6, 2.0}},                          // p about 4e-4
@@ -137,6 +142,16 @@ TEST(frontends, round_trips_recover_every_quantity_to_the_solvers_tolerance)
         {&kF, {1.5, 4.0, 2.0}},
         {&kF, {1e-10, 1.0, 2.0}},                        // p about 1e-5
         {&kF, {1e6, 0.5, 2.0}},                          // q about 1e-3
+        // far tails, where the range ends of a degrees-of-freedom search
+        // no longer bracket one root: the point only
+        {&kF, {1e-30, 1.0, 2.0}, 2},                     // p about 7e-16
+        {&kF, {1e-12, 3.0, 0.5}, 2},                     // p about 3e-18
+        {&kF, {1e12, 0.3, 4.0}, 2},                      // q about 2e-23
+        {&kF, {1e40, 2.0, 0.5}, 2},                      // q about 7e-11
+        {&kFnc, {1e-6, 3.0, 5.0, 2.0}, 2},               // p about 6e-10
+        {&kFnc, {0.01, 10.0, 4.0, 20.0}, 2},             // p about 3e-12
+        {&kChisqnc, {0.01, 3.0, 2.0}},
+        {&kChisqnc, {1e-8, 4.0, 30.0}},
         {&kFnc, {1.5, 4.0, 9.0, 2.0}},
         {&kFnc, {3.0, 6.0, 20.0, 5.0}},
         {&kGamma, {2.0, 3.0, 1.5}},
@@ -172,7 +187,7 @@ TEST(frontends, round_trips_recover_every_quantity_to_the_solvers_tolerance)
         v = r.v;
         ASSERT_GT(std::min(v[0], v[1]), 0.0) << fe.name << show(v);
 
-        for (int which = 2; which <= fe.n; ++which) {
+        for (int which = 2; which <= std::min(fe.n, c.last); ++which) {
             std::vector<double> w = v;
             // index of the sought quantity in v (a pair before it takes two)
             const int k = fe.pair && which > fe.pair ? which + 1 : which;
@@ -182,6 +197,11 @@ TEST(frontends, round_trips_recover_every_quantity_to_the_solvers_tolerance)
             EXPECT_EQ(s.status, 0) << fe.name << " which " << which << show(v);
             for (int j = k; j <= kn; ++j) {
                 double e = rel_diff(s.v[j], v[j]);
+                // of a pair the zero finder drives the first member when
+                // p <= q, else the second; the other is 1 minus it, and
+                // only as close as the larger of the two allows
+                const int driven = v[0] <= v[1] ? k : kn;
+                if (j != driven) e = std::fabs(s.v[j] - v[j]) / std::max(v[k], v[kn]);
                 if (v[j] == 0.0 && std::fabs(s.v[j]) <= 1e-49) e = 0.0;  // abstol
                 EXPECT_LE(e, 5e-8) << fe.name << " which " << which << show(v) << " got "
                                    << show(s.v);
@@ -372,6 +392,10 @@ TEST(frontends, searches_without_a_solution_report_the_end_of_their_range)
         {"noncentrality below 0, reported as 1e-300", &kChisqnc, 4, {0.9, 0.1, 2.0, 3.0, 0.0}, 1, 1e-300},
         {"F noncentrality below 0", &kFnc, 5, {0.9, 0.1, 1.0, 3.0, 8.0, 0.0}, 1, 0.0},
         {"beta x below 0", &kBeta, 2, {0.3, 0.7, 0.0, 0.0, 2.0, 3.0}, 0, -777.0},
+        // with s = trials every success probability gives p = 1: the zero
+        // finder sees no sign change on [0, 1]
+        {"binomial probability, p below 1", &kBinom, 4, {0.3, 0.7, 10.0, 10.0, 0.0, 0.0}, 2, 1.0},
+        {"binomial probability, from the upper tail", &kBinom, 4, {0.7, 0.3, 10.0, 10.0, 0.0, 0.0}, 2, 1.0},
     };
     for (const Row &row : rows) {
         Result r = run(*row.fe, row.which, row.v);
