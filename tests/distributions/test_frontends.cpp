@@ -497,7 +497,8 @@ TEST(frontends, t_quantile_search_starts_inside_its_range)
 // huge or tiny: each call returns, and NaN never passes a range check.
 TEST(frontends, hostile_values_end_every_call)
 {
-    const double hostile[] = {kNaN, kInf, -kInf, 1e300, 0.0};
+    const double hostile[] = {kNaN, kInf, -kInf, 1e300, 0.0, -1.0, 4.9e-324,
+                              std::numeric_limits<double>::max()};
     int calls = 0;
     for (const FrontEnd *fe : kAll) {
         std::vector<double> base = {0.3, 0.7, 0.4, 0.6, 0.3, 0.7};
@@ -507,9 +508,6 @@ TEST(frontends, hostile_values_end_every_call)
         for (int which = 1; which <= fe->n; ++which) {
             for (int k = 0; k < 2 + fe->nq; ++k) {
                 for (double h : hostile) {
-                    // an infinite F noncentrality runs fnccum's sums to
-                    // their caps, seconds per call; left to its own tests
-                    if (fe == &kFnc && k == 5 && h == kInf) continue;
                     std::vector<double> v = base;
                     v[k] = h;
                     Result r = run(*fe, which, v);
