@@ -31,7 +31,7 @@ void set_zfind(double lo, double hi, double abstol = 1e-50, double reltol = 1e-8
     setzfind(&lo, &hi, &abstol, &reltol);
 }
 
-// Drives invr from x0 with fx = F(x); gives up after 2000 requests.
+// Drives invr from x0 with fx = F(x); gives up after 20000 requests.
 Outcome run_invr(double x0, const std::function<double(double)> &F)
 {
     Outcome o;
@@ -39,7 +39,7 @@ Outcome run_invr(double x0, const std::function<double(double)> &F)
     o.x = x0;
     double fx = 0.0;
     invr(&o.status, &o.x, &fx, &o.lowend, &o.fpos);
-    while (o.status == 1 && o.asked.size() < 2000) {
+    while (o.status == 1 && o.asked.size() < 20000) {
         o.asked.push_back(o.x);
         fx = F(o.x);
         invr(&o.status, &o.x, &fx, &o.lowend, &o.fpos);
@@ -54,7 +54,7 @@ Outcome run_zfind(const std::function<double(double)> &f)
     o.x = 0.0;
     double fx = 0.0;
     zfind(&o.status, &o.x, &fx, &o.xlow, &o.xhigh, &o.lowend, &o.fpos);
-    while (o.status == 1 && o.asked.size() < 2000) {
+    while (o.status == 1 && o.asked.size() < 20000) {
         o.asked.push_back(o.x);
         fx = f(o.x);
         zfind(&o.status, &o.x, &fx, &o.xlow, &o.xhigh, &o.lowend, &o.fpos);
@@ -333,4 +333,43 @@ TEST(invr, a_new_start_abandons_the_search_in_progress)
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.x, 2.0);
     EXPECT_EQ(o.asked.size(), 3u);
+}
+
+// Values a cumulative routine can hand back at hostile arguments: NaN,
+// infinities, subnormals.  Every search ends; the zero finder's worst case
+// is a round of four minimal steps and a bisection per halving of a bracket
+// [0, 1e300], about 5000 requests.
+TEST(solvers, nan_infinite_and_subnormal_values_end_every_search)
+{
+    const double inf = INFINITY;
+    struct Case {
+        const char *name;
+        std::function<double(double)> f;
+        double root;  // NaN: no answer expected
+    };
+    const Case cases[] = {
+        {"NaN everywhere", [](double) { return NAN; }, NAN},
+        {"NaN inside the range",
+         [](double x) { return x == 0.0 || x == -1e300 ? -1.0 : x == 1e300 ? 1.0 : NAN; }, NAN},
+        {"NaN below 7", [](double x) { return x < 7.0 ? NAN : 1.0; }, NAN},
+        {"NaN above 7", [](double x) { return x < 7.0 ? -1.0 : NAN; }, NAN},
+        {"infinite step at 7", [=](double x) { return x < 7.0 ? -inf : inf; }, 7.0},
+        {"subnormal step at 7", [](double x) { return x < 7.0 ? -4.9e-324 : 4.9e-324; }, 7.0},
+    };
+    for (const Case &c : cases) {
+        set_invr(-1e300, 1e300);
+        Outcome o = run_invr(5.0, c.f);
+        EXPECT_NE(o.status, 1) << c.name;
+        EXPECT_LT(o.asked.size(), 1000u) << c.name;
+        set_zfind(0.0, 1e300);
+        Outcome z = run_zfind(c.f);
+        EXPECT_NE(z.status, 1) << c.name;
+        EXPECT_LT(z.asked.size(), 6000u) << c.name;
+        if (c.root == c.root) {
+            EXPECT_EQ(o.status, 0) << c.name;
+            EXPECT_NEAR(o.x, c.root, 1e-7) << c.name;
+            EXPECT_EQ(z.status, 0) << c.name;
+            EXPECT_NEAR(z.xlow, c.root, 1e-7) << c.name;
+        }
+    }
 }
