@@ -445,6 +445,72 @@ void incgamr(const double *a_, const double *x_, const double *r_, double *p, do
     contfrac_q(a, x, r, eps, p, q);
 }
 
+/* Schroeder iteration of incgaminv from xn on the lower tail p (upper = 0)
+ * or on the upper tail q (upper = 1) */
+static void incgaminv_refine(double a, double xn, double target, int upper, double e,
+                             double eps, double tol, double xmin, double amax, double *x,
+                             int *ierr)
+{
+    double am1, pn, qn, r, t, w, h, d;
+    if (target <= 1e10 * xmin) {
+        *x = xn;
+        *ierr = -8;
+        return;
+    }
+    am1 = (a - 0.5) - 0.5;
+    for (;;) {
+        if (a > amax) {
+            d = 0.5 + (0.5 - xn / a);
+            if (fabs(d) <= 2.0 * e) {
+                *x = xn;
+                *ierr = -8;
+                return;
+            }
+        }
+        if (*ierr >= 20) {
+            *ierr = -6;
+            return;
+        }
+        *ierr += 1;
+        int zero = 0;
+        incgam(&a, &xn, &pn, &qn, &zero);
+        if (pn == 0.0 || qn == 0.0) {
+            *x = xn;
+            *ierr = -8;
+            return;
+        }
+        r = gamterm(&a, &xn);
+        if (r == 0.0) {
+            *x = xn;
+            *ierr = -8;
+            return;
+        }
+        t = upper ? (target - qn) / r : (pn - target) / r;
+        w = 0.5 * (am1 - xn);
+        if (fabs(t) <= 0.1 && fabs(w * t) <= 0.1) {
+            h = t * (1.0 + w * t);
+            *x = xn * (1.0 - h);
+            if (*x <= 0.0) {
+                *ierr = -7;
+                return;
+            }
+            if (fabs(w) >= 1.0 && fabs(w) * t * t <= eps) return;
+            d = fabs(h);
+        } else {
+            *x = xn * (1.0 - t);
+            if (*x <= 0.0) {
+                *ierr = -7;
+                return;
+            }
+            d = fabs(t);
+        }
+        xn = *x;
+        if (d > tol) continue;
+        if (d <= eps) return;
+        if (fabs(target - (upper ? qn : pn)) <= tol * target) return;
+    }
+}
+
 void incgaminv(const double *a_, double *x, const double *x0_, const double *p_,
                const double *q_, int *ierr)
 {
@@ -474,7 +540,7 @@ void incgaminv(const double *a_, double *x, const double *x0_, const double *p_,
     double amax = 4e-11 / (e * e);
 
     double xn = 0.0, b = 0.0, g, qg, s = 0.0, t, u, w, y = 0.0, z = 0.0, d, rta, s2;
-    double ap1, ap2, ap3, apn, sum, am1, pn, qn, r, h;
+    double ap1, ap2, ap3, apn, sum;
 
     *x = 0.0;
     if (!(a > 0.0)) {
@@ -656,124 +722,11 @@ choose:
     if (p > 0.5) goto on_q;
 
 on_p:
-    /* Schroeder iteration on p */
-    if (p <= 1e10 * xmin) {
-        *x = xn;
-        *ierr = -8;
-        return;
-    }
-    am1 = (a - 0.5) - 0.5;
-    for (;;) {
-        if (a > amax) {
-            d = 0.5 + (0.5 - xn / a);
-            if (fabs(d) <= 2.0 * e) {
-                *x = xn;
-                *ierr = -8;
-                return;
-            }
-        }
-        if (*ierr >= 20) {
-            *ierr = -6;
-            return;
-        }
-        *ierr += 1;
-        int zero = 0;
-        incgam(&a, &xn, &pn, &qn, &zero);
-        if (pn == 0.0 || qn == 0.0) {
-            *x = xn;
-            *ierr = -8;
-            return;
-        }
-        r = gamterm(&a, &xn);
-        if (r == 0.0) {
-            *x = xn;
-            *ierr = -8;
-            return;
-        }
-        t = (pn - p) / r;
-        w = 0.5 * (am1 - xn);
-        if (fabs(t) <= 0.1 && fabs(w * t) <= 0.1) {
-            h = t * (1.0 + w * t);
-            *x = xn * (1.0 - h);
-            if (*x <= 0.0) {
-                *ierr = -7;
-                return;
-            }
-            if (fabs(w) >= 1.0 && fabs(w) * t * t <= eps) return;
-            d = fabs(h);
-        } else {
-            *x = xn * (1.0 - t);
-            if (*x <= 0.0) {
-                *ierr = -7;
-                return;
-            }
-            d = fabs(t);
-        }
-        xn = *x;
-        if (d > tol) continue;
-        if (d <= eps) return;
-        if (fabs(p - pn) <= tol * p) return;
-    }
+    incgaminv_refine(a, xn, p, 0, e, eps, tol, xmin, amax, x, ierr);
+    return;
 
 on_q:
-    /* Schroeder iteration on q */
-    if (q <= 1e10 * xmin) {
-        *x = xn;
-        *ierr = -8;
-        return;
-    }
-    am1 = (a - 0.5) - 0.5;
-    for (;;) {
-        if (a > amax) {
-            d = 0.5 + (0.5 - xn / a);
-            if (fabs(d) <= 2.0 * e) {
-                *x = xn;
-                *ierr = -8;
-                return;
-            }
-        }
-        if (*ierr >= 20) {
-            *ierr = -6;
-            return;
-        }
-        *ierr += 1;
-        int zero = 0;
-        incgam(&a, &xn, &pn, &qn, &zero);
-        if (pn == 0.0 || qn == 0.0) {
-            *x = xn;
-            *ierr = -8;
-            return;
-        }
-        r = gamterm(&a, &xn);
-        if (r == 0.0) {
-            *x = xn;
-            *ierr = -8;
-            return;
-        }
-        t = (q - qn) / r;
-        w = 0.5 * (am1 - xn);
-        if (fabs(t) <= 0.1 && fabs(w * t) <= 0.1) {
-            h = t * (1.0 + w * t);
-            *x = xn * (1.0 - h);
-            if (*x <= 0.0) {
-                *ierr = -7;
-                return;
-            }
-            if (fabs(w) >= 1.0 && fabs(w) * t * t <= eps) return;
-            d = fabs(h);
-        } else {
-            *x = xn * (1.0 - t);
-            if (*x <= 0.0) {
-                *ierr = -7;
-                return;
-            }
-            d = fabs(t);
-        }
-        xn = *x;
-        if (d > tol) continue;
-        if (d <= eps) return;
-        if (fabs(q - qn) <= tol * q) return;
-    }
+    incgaminv_refine(a, xn, q, 1, e, eps, tol, xmin, amax, x, ierr);
 }
 
 void gamcum(const double *x, const double *a, double *cum, double *ccum)
