@@ -18,8 +18,8 @@
  * A failed check returns before anything is written.
  *
  * Range checks are written so that a NaN fails them (reported with bound
- * 0), and an error value of the incomplete gamma ratio is caught in
- * whichever tail it arrives, before it can steer a search.
+ * 0), and an error value (or a NaN) of the incomplete gamma ratio is caught
+ * in whichever tail it arrives, before it can steer a search.
  */
 #include <math.h>
 
@@ -117,10 +117,12 @@ static int bad_which(int which, int n, int *status, double *bound)
 }
 
 /* The incomplete gamma ratio reports an error as a probability of 2 in
- * one tail and leaves the other as it was, so both start at 0. */
+ * one tail and leaves the other as it was, so both start at 0.  A NaN tail
+ * from arguments that passed the range checks (an infinite point, x scale
+ * beyond the largest double) is no answer either and counts as an error. */
 static int gamma_error(double cum, double ccum)
 {
-    return cum > 1.5 || ccum > 1.5;
+    return !(cum <= 1.5) || !(ccum <= 1.5);
 }
 
 void dist_beta(const int *which, double *p, double *q, double *x, double *y, double *a, double *b,

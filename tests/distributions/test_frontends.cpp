@@ -424,6 +424,13 @@ TEST(frontends, gamma_routine_errors_are_status_ten)
         {"gamma shape from the upper tail", &kGamma, 3, {0.7, 0.3, 1e300, 0.0, 1.0}},
         {"chi-square cumulative at df = x = 1e30", &kChisq, 1, {0.0, 0.0, 1e30, 1e30}},
         {"gamma cumulative at shape = x = 1e30", &kGamma, 1, {0.0, 0.0, 1e30, 1e30, 1.0}},
+        // arguments that pass the range checks but give the ratio NaN
+        {"gamma cumulative where x scale overflows", &kGamma, 1,
+         {0.0, 0.0, 3.0, 9.0, std::numeric_limits<double>::max()}},
+        {"gamma shape where x scale overflows", &kGamma, 3,
+         {0.3, 0.7, 3.0, 0.0, std::numeric_limits<double>::max()}},
+        {"chi-square cumulative at an infinite point", &kChisq, 1, {0.0, 0.0, kInf, 3.0}},
+        {"Poisson cumulative with an infinite mean", &kPoisson, 1, {0.0, 0.0, 0.5, kInf}},
     };
     for (const Row &row : rows) {
         Result r = run(*row.fe, row.which, row.v);
