@@ -391,6 +391,9 @@ TEST(frontends, searches_without_a_solution_report_the_end_of_their_range)
         {"beta shape a below 1e-300", &kBeta, 3, {1.0, 0.0, 0.5, 0.5, 0.0, 1.0}, 1, 1e-300},
         {"noncentrality below 0, reported as 1e-300", &kChisqnc, 4, {0.9, 0.1, 2.0, 3.0, 0.0}, 1, 1e-300},
         {"F noncentrality below 0", &kFnc, 5, {0.9, 0.1, 1.0, 3.0, 8.0, 0.0}, 1, 0.0},
+        // P(F <= 1e-6) with dfn = 4 stays below 5e-10 for every dfd; both
+        // range ends lie below p = 1e-8, the higher one at 1e300
+        {"F dfd, p out of reach", &kF, 4, {1e-8, 1.0 - 1e-8, 1e-6, 4.0, 0.0}, 2, 1e300},
         {"beta x below 0", &kBeta, 2, {0.3, 0.7, 0.0, 0.0, 2.0, 3.0}, 0, -777.0},
         // with s = trials every success probability gives p = 1: the zero
         // finder sees no sign change on [0, 1]
