@@ -124,7 +124,8 @@ void zfind(int *status, double *x, const double *fx, double *xlow, double *xhigh
  * computed from the others (1 the tail pair p, q; then the point, then the
  * parameters in argument order); status 0 success, -k argument k out of
  * range, 1 and 2 no solution with the answer below or above bound, 3 and 4
- * a pair off 1, 10 an error of the incomplete gamma routines. */
+ * a pair off 1, 10 the cumulative gave no value (NaN or an error, for the
+ * point or during a search). */
 void dist_beta(const int *which, double *p, double *q, double *x, double *y, double *a, double *b,
                int *status, double *bound);
 void dist_binom(const int *which, double *p, double *q, double *s, double *trials, double *prob,

@@ -14,12 +14,18 @@
  * Results: status 0 success; -k the k-th argument (which = 1) out of range,
  * with the violated limit in bound; 1 and 2 no solution in the search
  * range, the answer below or above bound; 3 p + q and 4 the second pair
- * off 1 by more than 3 eps; 10 an error of the incomplete gamma routines.
- * A failed check returns before anything is written.
+ * off 1 by more than 3 eps; 10 the cumulative gave no value (a NaN, or an
+ * error of the incomplete gamma routines, for the given point or at any
+ * step of a search; for the gamma quantile and scale, an error of the
+ * incomplete gamma inverse).  A failed check returns before anything is
+ * written; status 10 leaves p and q (which = 1) as they were, and a search
+ * the sought quantity at the step that failed.
  *
  * Range checks are written so that a NaN fails them (reported with bound
- * 0), and an error value (or a NaN) of the incomplete gamma ratio is caught
- * in whichever tail it arrives, before it can steer a search.
+ * 0).  Arguments that pass them can still be beyond what a cumulative can
+ * evaluate (infinite ones, or combinations at the ends of the double
+ * range); its result is checked on every call, in whichever tail the
+ * failure arrives, before it can steer a search.
  */
 #include <math.h>
 
@@ -116,13 +122,28 @@ static int bad_which(int which, int n, int *status, double *bound)
     return 0;
 }
 
-/* The incomplete gamma ratio reports an error as a probability of 2 in
- * one tail and leaves the other as it was, so both start at 0.  A NaN tail
- * from arguments that passed the range checks (an infinite point, x scale
- * beyond the largest double) is no answer either and counts as an error. */
-static int gamma_error(double cum, double ccum)
+/* A tail pair from a cumulative that is no answer (status 10): a NaN in
+ * either tail, which arguments that passed the range checks can still give
+ * (an infinite point or parameter, x scale beyond the largest double, ...);
+ * a tail far outside [0, 1], as the incomplete gamma ratio's error value 2
+ * (it leaves the other tail as it was, so the gamma-side calls start both
+ * at 0); or both tails 0, as incbeta leaves arguments it cannot take.
+ * Rounding moves a tail only a few eps outside [0, 1]. */
+static int no_value(double cum, double ccum)
 {
-    return !(cum <= 1.5) || !(ccum <= 1.5);
+    return !(cum >= -0.5 && cum <= 1.5 && ccum >= -0.5 && ccum <= 1.5 && cum + ccum >= 0.5);
+}
+
+/* the tail pair of a which = 1 call, or status 10 without it */
+static void pair_answer(double cum, double ccum, double *p, double *q, int *status)
+{
+    if (no_value(cum, ccum)) {
+        *status = 10;
+        return;
+    }
+    *p = cum;
+    *q = ccum;
+    *status = 0;
 }
 
 void dist_beta(const int *which, double *p, double *q, double *x, double *y, double *a, double *b,
@@ -146,8 +167,8 @@ void dist_beta(const int *which, double *p, double *q, double *x, double *y, dou
     if (*which != 2 && sum_off(*x + *y, 4, status, bound)) return;
 
     if (*which == 1) {
-        betacum(x, y, a, b, p, q);
-        *status = 0;
+        betacum(x, y, a, b, &cum, &ccum);
+        pair_answer(cum, ccum, p, q, status);
         return;
     }
     qporq = *p <= *q;
@@ -161,6 +182,10 @@ void dist_beta(const int *which, double *p, double *q, double *x, double *y, dou
             *y = 1.0 - *x;
             while (*status == 1) {
                 betacum(x, y, a, b, &cum, &ccum);
+                if (no_value(cum, ccum)) {
+                    *status = 10;
+                    return;
+                }
                 fx = cum - *p;
                 zfind(status, x, &fx, &xlo, &xhi, &lowend, &fpos);
                 *y = 1.0 - *x;
@@ -170,6 +195,10 @@ void dist_beta(const int *which, double *p, double *q, double *x, double *y, dou
             *x = 1.0 - *y;
             while (*status == 1) {
                 betacum(x, y, a, b, &cum, &ccum);
+                if (no_value(cum, ccum)) {
+                    *status = 10;
+                    return;
+                }
                 fx = ccum - *q;
                 zfind(status, y, &fx, &xlo, &xhi, &lowend, &fpos);
                 *x = 1.0 - *y;
@@ -187,6 +216,10 @@ void dist_beta(const int *which, double *p, double *q, double *x, double *y, dou
     invr(status, sought, &fx, &lowend, &fpos);
     while (*status == 1) {
         betacum(x, y, a, b, &cum, &ccum);
+        if (no_value(cum, ccum)) {
+            *status = 10;
+            return;
+        }
         fx = qporq ? cum - *p : ccum - *q;
         invr(status, sought, &fx, &lowend, &fpos);
     }
@@ -220,8 +253,8 @@ void dist_binom(const int *which, double *p, double *q, double *s, double *trial
     if (*which != 4 && sum_off(*prob + *qprob, 4, status, bound)) return;
 
     if (*which == 1) {
-        bincum(s, trials, prob, qprob, p, q);
-        *status = 0;
+        bincum(s, trials, prob, qprob, &cum, &ccum);
+        pair_answer(cum, ccum, p, q, status);
         return;
     }
     qporq = *p <= *q;
@@ -235,6 +268,10 @@ void dist_binom(const int *which, double *p, double *q, double *s, double *trial
             *qprob = 1.0 - *prob;
             while (*status == 1) {
                 bincum(s, trials, prob, qprob, &cum, &ccum);
+                if (no_value(cum, ccum)) {
+                    *status = 10;
+                    return;
+                }
                 fx = cum - *p;
                 zfind(status, prob, &fx, &xlo, &xhi, &lowend, &fpos);
                 *qprob = 1.0 - *prob;
@@ -244,6 +281,10 @@ void dist_binom(const int *which, double *p, double *q, double *s, double *trial
             *prob = 1.0 - *qprob;
             while (*status == 1) {
                 bincum(s, trials, prob, qprob, &cum, &ccum);
+                if (no_value(cum, ccum)) {
+                    *status = 10;
+                    return;
+                }
                 fx = ccum - *q;
                 zfind(status, qprob, &fx, &xlo, &xhi, &lowend, &fpos);
                 *prob = 1.0 - *qprob;
@@ -272,6 +313,10 @@ void dist_binom(const int *which, double *p, double *q, double *s, double *trial
     invr(status, sought, &fx, &lowend, &fpos);
     while (*status == 1) {
         bincum(s, trials, prob, qprob, &cum, &ccum);
+        if (no_value(cum, ccum)) {
+            *status = 10;
+            return;
+        }
         fx = qporq ? cum - *p : ccum - *q;
         invr(status, sought, &fx, &lowend, &fpos);
     }
@@ -296,13 +341,7 @@ void dist_chisq(const int *which, double *p, double *q, double *x, double *df, i
     if (*which == 1) {
         cum = ccum = 0.0;
         chicum(x, df, &cum, &ccum);
-        if (gamma_error(cum, ccum)) {
-            *status = 10;
-            return;
-        }
-        *p = cum;
-        *q = ccum;
-        *status = 0;
+        pair_answer(cum, ccum, p, q, status);
         return;
     }
     qporq = *p <= *q;
@@ -317,7 +356,7 @@ void dist_chisq(const int *which, double *p, double *q, double *x, double *df, i
     while (*status == 1) {
         cum = ccum = 0.0;
         chicum(x, df, &cum, &ccum);
-        if (gamma_error(cum, ccum)) {
+        if (no_value(cum, ccum)) {
             *status = 10;
             return;
         }
@@ -340,8 +379,8 @@ void dist_chisqnc(const int *which, double *p, double *q, double *x, double *df,
     if (*which != 4 && negative(*nc, -6, status, bound)) return;
 
     if (*which == 1) {
-        chincum(x, df, nc, p, q);
-        *status = 0;
+        chincum(x, df, nc, &cum, &ccum);
+        pair_answer(cum, ccum, p, q, status);
         return;
     }
     fx = 0.0;
@@ -362,6 +401,10 @@ void dist_chisqnc(const int *which, double *p, double *q, double *x, double *df,
     invr(status, sought, &fx, &lowend, &fpos);
     while (*status == 1) {
         chincum(x, df, nc, &cum, &ccum);
+        if (no_value(cum, ccum)) {
+            *status = 10;
+            return;
+        }
         fx = cum - *p;
         invr(status, sought, &fx, &lowend, &fpos);
     }
@@ -385,8 +428,8 @@ void dist_f(const int *which, double *p, double *q, double *f, double *dfn, doub
     if (*which != 1 && sum_off(*p + *q, 3, status, bound)) return;
 
     if (*which == 1) {
-        fcum(f, dfn, dfd, p, q);
-        *status = 0;
+        fcum(f, dfn, dfd, &cum, &ccum);
+        pair_answer(cum, ccum, p, q, status);
         return;
     }
     qporq = *p <= *q;
@@ -400,6 +443,10 @@ void dist_f(const int *which, double *p, double *q, double *f, double *dfn, doub
     invr(status, sought, &fx, &lowend, &fpos);
     while (*status == 1) {
         fcum(f, dfn, dfd, &cum, &ccum);
+        if (no_value(cum, ccum)) {
+            *status = 10;
+            return;
+        }
         fx = qporq ? cum - *p : ccum - *q;
         invr(status, sought, &fx, &lowend, &fpos);
     }
@@ -420,8 +467,8 @@ void dist_fnc(const int *which, double *p, double *q, double *f, double *dfn, do
     if (*which != 5 && negative(*nc, -7, status, bound)) return;
 
     if (*which == 1) {
-        fnccum(f, dfn, dfd, nc, p, q);
-        *status = 0;
+        fnccum(f, dfn, dfd, nc, &cum, &ccum);
+        pair_answer(cum, ccum, p, q, status);
         return;
     }
     fx = 0.0;
@@ -441,6 +488,10 @@ void dist_fnc(const int *which, double *p, double *q, double *f, double *dfn, do
     invr(status, sought, &fx, &lowend, &fpos);
     while (*status == 1) {
         fnccum(f, dfn, dfd, nc, &cum, &ccum);
+        if (no_value(cum, ccum)) {
+            *status = 10;
+            return;
+        }
         fx = cum - *p;
         invr(status, sought, &fx, &lowend, &fpos);
     }
@@ -471,13 +522,7 @@ void dist_gamma(const int *which, double *p, double *q, double *x, double *shape
         xscale = *x * *scale;
         cum = ccum = 0.0;
         gamcum(&xscale, shape, &cum, &ccum);
-        if (gamma_error(cum, ccum)) {
-            *status = 10;
-            return;
-        }
-        *p = cum;
-        *q = ccum;
-        *status = 0;
+        pair_answer(cum, ccum, p, q, status);
         return;
     }
 
@@ -507,7 +552,7 @@ void dist_gamma(const int *which, double *p, double *q, double *x, double *shape
     while (*status == 1) {
         cum = ccum = 0.0;
         gamcum(&xscale, shape, &cum, &ccum);
-        if (gamma_error(cum, ccum)) {
+        if (no_value(cum, ccum)) {
             *status = 10;
             return;
         }
@@ -538,8 +583,8 @@ void dist_negbin(const int *which, double *p, double *q, double *s, double *succ
     if (*which != 4 && sum_off(*prob + *qprob, 4, status, bound)) return;
 
     if (*which == 1) {
-        nbincum(s, successes, prob, qprob, p, q);
-        *status = 0;
+        nbincum(s, successes, prob, qprob, &cum, &ccum);
+        pair_answer(cum, ccum, p, q, status);
         return;
     }
     qporq = *p <= *q;
@@ -553,6 +598,10 @@ void dist_negbin(const int *which, double *p, double *q, double *s, double *succ
             *qprob = 1.0 - *prob;
             while (*status == 1) {
                 nbincum(s, successes, prob, qprob, &cum, &ccum);
+                if (no_value(cum, ccum)) {
+                    *status = 10;
+                    return;
+                }
                 fx = cum - *p;
                 zfind(status, prob, &fx, &xlo, &xhi, &lowend, &fpos);
                 *qprob = 1.0 - *prob;
@@ -562,6 +611,10 @@ void dist_negbin(const int *which, double *p, double *q, double *s, double *succ
             *prob = 1.0 - *qprob;
             while (*status == 1) {
                 nbincum(s, successes, prob, qprob, &cum, &ccum);
+                if (no_value(cum, ccum)) {
+                    *status = 10;
+                    return;
+                }
                 fx = ccum - *q;
                 zfind(status, qprob, &fx, &xlo, &xhi, &lowend, &fpos);
                 *prob = 1.0 - *qprob;
@@ -578,6 +631,10 @@ void dist_negbin(const int *which, double *p, double *q, double *s, double *succ
     invr(status, sought, &fx, &lowend, &fpos);
     while (*status == 1) {
         nbincum(s, successes, prob, qprob, &cum, &ccum);
+        if (no_value(cum, ccum)) {
+            *status = 10;
+            return;
+        }
         fx = qporq ? cum - *p : ccum - *q;
         invr(status, sought, &fx, &lowend, &fpos);
     }
@@ -587,7 +644,7 @@ void dist_negbin(const int *which, double *p, double *q, double *s, double *succ
 void dist_normal(const int *which, double *p, double *q, double *x, double *mean, double *sd,
                  int *status, double *bound)
 {
-    double z, v;
+    double z, v, cum, ccum;
     int big = 3;
 
     *status = 0;
@@ -601,7 +658,8 @@ void dist_normal(const int *which, double *p, double *q, double *x, double *mean
 
     if (*which == 1) {
         v = (*x - *mean) / *sd;
-        normcum(&v, p, q);
+        normcum(&v, &cum, &ccum);
+        pair_answer(cum, ccum, p, q, status);
         return;
     }
     z = normquant(p, q);
@@ -643,13 +701,7 @@ void dist_poisson(const int *which, double *p, double *q, double *s, double *lam
     if (*which == 1) {
         cum = ccum = 0.0;
         poicum(s, lambda, &cum, &ccum);
-        if (gamma_error(cum, ccum)) {
-            *status = 10;
-            return;
-        }
-        *p = cum;
-        *q = ccum;
-        *status = 0;
+        pair_answer(cum, ccum, p, q, status);
         return;
     }
     qporq = *p <= *q;
@@ -663,7 +715,7 @@ void dist_poisson(const int *which, double *p, double *q, double *s, double *lam
     while (*status == 1) {
         cum = ccum = 0.0;
         poicum(s, lambda, &cum, &ccum);
-        if (gamma_error(cum, ccum)) {
+        if (no_value(cum, ccum)) {
             *status = 10;
             return;
         }
@@ -688,8 +740,8 @@ void dist_t(const int *which, double *p, double *q, double *t, double *df, int *
     if (*which != 1 && sum_off(*p + *q, 3, status, bound)) return;
 
     if (*which == 1) {
-        tcum(t, df, p, q);
-        *status = 0;
+        tcum(t, df, &cum, &ccum);
+        pair_answer(cum, ccum, p, q, status);
         return;
     }
     qporq = *p <= *q;
@@ -716,6 +768,10 @@ void dist_t(const int *which, double *p, double *q, double *t, double *df, int *
     invr(status, sought, &fx, &lowend, &fpos);
     while (*status == 1) {
         tcum(t, df, &cum, &ccum);
+        if (no_value(cum, ccum)) {
+            *status = 10;
+            return;
+        }
         fx = qporq ? cum - *p : ccum - *q;
         invr(status, sought, &fx, &lowend, &fpos);
     }

@@ -778,10 +778,15 @@ void chincum(const double *x_, const double *df_, const double *nc_, double *cum
         chicum(x_, df_, cum, ccum);
         return;
     }
+    double y = x / 2.0;
+    if (y == 0.0) { /* x / 2 underflows: the point counts as 0, as in chicum */
+        *cum = 0.0;
+        *ccum = 1.0;
+        return;
+    }
     double lambda = nc / 2.0;
     int c = ipart(lambda);
     if (c == 0) c = 1;
-    double y = x / 2.0;
 
     double cp1 = c + 1.0;
     double w0 = exp(c * log(lambda) - lambda - lngamma2(&cp1));

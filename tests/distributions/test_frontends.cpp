@@ -442,6 +442,60 @@ TEST(frontends, gamma_routine_errors_are_status_ten)
     }
 }
 
+// Arguments that pass every range check but leave the cumulative without a
+// value (a NaN, or a pair that is no probability pair): status 10, both for
+// the tail pair at the given point and at a step of a search, never status
+// 0 with a NaN.  p and q of a which = 1 call stay as they were.
+TEST(frontends, a_cumulative_without_a_value_is_status_ten)
+{
+    struct Row {
+        const char *what;
+        const FrontEnd *fe;
+        int which;
+        std::vector<double> v;
+    };
+    const double tiny = 5e-324;  // both degrees of freedom halve to 0
+    const Row rows[] = {
+        {"beta, infinite a", &kBeta, 1, {-1.0, -1.0, 0.4, 0.6, kInf, 0.7}},
+        {"beta x, infinite a", &kBeta, 2, {0.3, 0.7, 0.0, 0.0, kInf, 0.7}},
+        {"beta a, infinite b", &kBeta, 3, {0.3, 0.7, 0.4, 0.6, 0.0, kInf}},
+        {"binomial, infinite trials", &kBinom, 1, {-1.0, -1.0, 2.0, kInf, 0.3, 0.7}},
+        {"binomial count, infinite trials", &kBinom, 2, {0.3, 0.7, 0.0, kInf, 0.3, 0.7}},
+        {"binomial probability, infinite trials", &kBinom, 4, {0.3, 0.7, 2.0, kInf, 0.0, 0.0}},
+        {"chi-square, infinite point", &kChisq, 1, {-1.0, -1.0, kInf, 3.0}},
+        {"chi-square df, infinite point", &kChisq, 3, {0.3, 0.7, kInf, 0.0}},
+        {"noncentral chi-square, infinite point", &kChisqnc, 1, {-1.0, -1.0, kInf, 3.0, 0.3}},
+        {"noncentral chi-square point, infinite df", &kChisqnc, 2, {0.3, 0.7, 0.0, kInf, 0.3}},
+        {"F, both df subnormal", &kF, 1, {-1.0, -1.0, 0.4, tiny, tiny}},
+        {"F point, both df subnormal", &kF, 2, {0.3, 0.7, 0.0, tiny, tiny}},
+        {"noncentral F, infinite dfn", &kFnc, 1, {-1.0, -1.0, 0.4, kInf, 0.3, 0.7}},
+        {"noncentral F point, infinite dfn", &kFnc, 2, {0.3, 0.7, 0.0, kInf, 0.3, 0.7}},
+        {"gamma, infinite point", &kGamma, 1, {-1.0, -1.0, kInf, 0.6, 0.3}},
+        {"gamma shape, infinite point", &kGamma, 3, {0.3, 0.7, kInf, 0.0, 0.3}},
+        {"negative binomial, infinite count", &kNegbin, 1, {-1.0, -1.0, kInf, 10.0, 0.3, 0.7}},
+        {"negative binomial successes, infinite count", &kNegbin, 3,
+         {0.3, 0.7, kInf, 0.0, 0.3, 0.7}},
+        {"normal, point and mean infinite", &kNormal, 1, {-1.0, -1.0, kInf, kInf, 2.0}},
+        {"Poisson, infinite mean", &kPoisson, 1, {-1.0, -1.0, 0.4, kInf}},
+        {"Poisson count, infinite mean", &kPoisson, 2, {0.3, 0.7, 0.0, kInf}},
+        {"t, NaN point", &kT, 1, {-1.0, -1.0, kNaN, 0.6}},
+        {"t df, NaN point", &kT, 3, {0.3, 0.7, kNaN, 0.0}},
+    };
+    std::vector<bool> covered(11, false);
+    for (const Row &row : rows) {
+        Result r = run(*row.fe, row.which, row.v);
+        EXPECT_EQ(r.status, 10) << row.what << " " << show(r.v);
+        EXPECT_EQ(r.bound, -777.0) << row.what;
+        if (row.which == 1) {
+            EXPECT_EQ(r.v[0], -1.0) << row.what;
+            EXPECT_EQ(r.v[1], -1.0) << row.what;
+        }
+        for (size_t i = 0; i < 11; ++i)
+            if (kAll[i] == row.fe) covered[i] = true;
+    }
+    for (size_t i = 0; i < 11; ++i) EXPECT_TRUE(covered[i]) << kAll[i]->name;
+}
+
 TEST(frontends, published_values_and_edge_cases)
 {
     Result r = run(kNormal, 2, {0.975, 0.025, 0.0, 0.0, 1.0});
