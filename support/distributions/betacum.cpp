@@ -40,6 +40,15 @@ const int kMaxTerms = 10000000;
 const double kFDfdLimit = 5e305;
 const double kFncDfdLimit = 1e10;
 
+/* ln P(X <= df f) for X chi-square with df degrees of freedom where df f
+ * underflows (so df < 0.5): the leading term (df f / 2)^(df/2) /
+ * Gamma(1 + df/2) of the series, from logs; 0 when df/2 underflows too */
+double lnchi_underflow(double df, double f)
+{
+    double h = df / 2.0;
+    return h * (log(df) + log(f) - log(2.0)) - lngamma1p(&h);
+}
+
 /* a ln x, taken as 0 for a = 0 (x^0 = 1 even where x underflowed to 0) */
 double alog(double a, double x) { return a == 0.0 ? 0.0 : a * log(x); }
 
@@ -115,6 +124,10 @@ void fcum(const double *f, const double *dfn, const double *dfd, double *cum, do
         if (chi == HUGE_VAL) { /* dfn f beyond the largest double */
             *cum = 1.0;
             *ccum = 0.0;
+        } else if (chi == 0.0) { /* dfn f below the smallest double */
+            double lp = lnchi_underflow(*dfn, *f);
+            *cum = exp(lp);
+            *ccum = -expm1(lp);
         } else {
             chicum(&chi, dfn, cum, ccum);
         }
@@ -171,6 +184,9 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
         if (chi == HUGE_VAL) {
             *cum = 1.0;
             *ccum = 0.0;
+        } else if (chi == 0.0) { /* only the first Poisson term counts */
+            *cum = exp(-pnonc / 2.0 + lnchi_underflow(dfn, f));
+            *ccum = 0.5 + (0.5 - *cum);
         } else {
             chincum(&chi, dfn_, pnonc_, cum, ccum);
         }

@@ -17,9 +17,11 @@
  * off 1 by more than 3 eps; 10 the cumulative gave no value (a NaN, or an
  * error of the incomplete gamma routines, for the given point or at any
  * step of a search; for the gamma quantile and scale, an error of the
- * incomplete gamma inverse).  A failed check returns before anything is
- * written; status 10 leaves p and q (which = 1) as they were, and a search
- * the sought quantity at the step that failed.
+ * incomplete gamma inverse; for the normal point and mean, a NaN from
+ * their direct inverse).  A failed check returns before anything is
+ * written; status 10 leaves p and q (which = 1) and the normal point and
+ * mean as they were, and a search the sought quantity at the step that
+ * failed.
  *
  * Range checks are written so that a NaN fails them (reported with bound
  * 0).  Arguments that pass them can still be beyond what a cumulative can
@@ -663,10 +665,18 @@ void dist_normal(const int *which, double *p, double *q, double *x, double *mean
         return;
     }
     z = normquant(p, q);
-    if (*which == 2) {
-        *x = *sd * z + *mean;
-    } else if (*which == 3) {
-        *mean = *x - *sd * z;
+    if (*which == 2 || *which == 3) {
+        /* the point and the mean take the whole real line, so NaN and
+         * infinities pass the checks: a NaN answer is no value */
+        v = *which == 2 ? *sd * z + *mean : *x - *sd * z;
+        if (v != v) {
+            *status = 10;
+            return;
+        }
+        if (*which == 2)
+            *x = v;
+        else
+            *mean = v;
     } else {
         /* only a positive sd is an answer: x on the wrong side of the
          * mean for p (or p = 1/2 with x at the mean) has none, and p = 1/2

@@ -445,7 +445,8 @@ TEST(frontends, gamma_routine_errors_are_status_ten)
 // Arguments that pass every range check but leave the cumulative without a
 // value (a NaN, or a pair that is no probability pair): status 10, both for
 // the tail pair at the given point and at a step of a search, never status
-// 0 with a NaN.  p and q of a which = 1 call stay as they were.
+// 0 with a NaN.  p and q of a which = 1 call, and the normal point and mean,
+// stay as they were.
 TEST(frontends, a_cumulative_without_a_value_is_status_ten)
 {
     struct Row {
@@ -476,6 +477,9 @@ TEST(frontends, a_cumulative_without_a_value_is_status_ten)
         {"negative binomial successes, infinite count", &kNegbin, 3,
          {0.3, 0.7, kInf, 0.0, 0.3, 0.7}},
         {"normal, point and mean infinite", &kNormal, 1, {-1.0, -1.0, kInf, kInf, 2.0}},
+        // the direct inverse: -inf + inf
+        {"normal point, mean and sd infinite", &kNormal, 2, {0.3, 0.7, 5.0, kInf, kInf}},
+        {"normal mean, NaN point", &kNormal, 3, {0.3, 0.7, kNaN, 5.0, 2.0}},
         {"Poisson, infinite mean", &kPoisson, 1, {-1.0, -1.0, 0.4, kInf}},
         {"Poisson count, infinite mean", &kPoisson, 2, {0.3, 0.7, 0.0, kInf}},
         {"t, NaN point", &kT, 1, {-1.0, -1.0, kNaN, 0.6}},
@@ -489,6 +493,9 @@ TEST(frontends, a_cumulative_without_a_value_is_status_ten)
         if (row.which == 1) {
             EXPECT_EQ(r.v[0], -1.0) << row.what;
             EXPECT_EQ(r.v[1], -1.0) << row.what;
+        }
+        if (row.fe == &kNormal) {
+            EXPECT_EQ(show(r.v), show(row.v)) << row.what;
         }
         for (size_t i = 0; i < 11; ++i)
             if (kAll[i] == row.fe) covered[i] = true;
@@ -558,7 +565,8 @@ TEST(frontends, t_quantile_search_starts_inside_its_range)
 }
 
 // Every front end and selector with each input in turn NaN, infinite,
-// huge or tiny: each call returns, and NaN never passes a range check.
+// huge or tiny: each call returns, NaN never passes a range check, and
+// status 0 never comes with a NaN answer.
 TEST(frontends, hostile_values_end_every_call)
 {
     const double hostile[] = {kNaN, kInf, -kInf, 1e300, 0.0, -1.0, 4.9e-324,
@@ -583,6 +591,15 @@ TEST(frontends, hostile_values_end_every_call)
                     bool untested_q = k == 1 && (fe == &kChisqnc || fe == &kFnc);
                     if (input && h != h && !real_line && !untested_q) {
                         EXPECT_LT(r.status, 0) << fe->name << " which " << which << " NaN at " << k;
+                    }
+                    // the answer: p and q, or the sought quantity (both of a pair)
+                    bool nan_answer = which == 1 ? r.v[0] != r.v[0] || r.v[1] != r.v[1]
+                                                 : r.v[sought] != r.v[sought] ||
+                                                       (fe->pair == which &&
+                                                        r.v[sought + 1] != r.v[sought + 1]);
+                    if (r.status == 0) {
+                        EXPECT_FALSE(nan_answer) << fe->name << " which " << which << " input "
+                                                 << k << " = " << h << show(r.v);
                     }
                 }
             }
