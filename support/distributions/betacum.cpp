@@ -12,7 +12,9 @@
  * (tests/data/fnccum_table.inc).  Below the centre the terms can grow by
  * many orders while the sum is still tiny, so that direction stops only on
  * the relative test (or when every term is zero), never on the size of the
- * sum alone.
+ * sum alone; where the point is so small that the backward recurrence
+ * underflows (or its factor overflows) a term is computed directly.  For a
+ * large dfd both F cumulatives take their chi-square limit (see below).
  *
  * Arguments are not checked (the front ends do that); a NaN argument gives
  * NaN in both tails, and an invalid one what incbeta leaves (both 0).
@@ -26,6 +28,29 @@ namespace {
 /* More Poisson terms, in either direction, than any noncentrality whose
  * result is representable needs; a NaN sum ends the loops at once. */
 const int kMaxTerms = 10000000;
+
+/* Where dfd is large, F is dfn^-1 times a chi-square with dfn degrees of
+ * freedom (noncentral for the noncentral F) to O(1 / dfd).  The central F
+ * takes that limit only beyond 5e305, near where incbeta fails (above
+ * 4e307) and 1 / dfd is far below double precision.  The noncentral F
+ * takes it beyond 1e10: its terms difference ln Gamma(dfd / 2 + a) and
+ * ln Gamma(dfd / 2), which loses eps dfd ln(dfd) (1e-4 of the sum at 1e11,
+ * 1e-2 at 1e13, all of it by 1e15; both overflow beyond 5.1e305), while
+ * the limit is good to about 1e-10 there. */
+const double kFDfdLimit = 5e305;
+const double kFncDfdLimit = 1e10;
+
+/* ln P(X <= df f) for X chi-square with df degrees of freedom where df f
+ * underflows (so df < 0.5): the leading term (df f / 2)^(df/2) /
+ * Gamma(1 + df/2) of the series, from logs; 0 when df/2 underflows too */
+double lnchi_underflow(double df, double f)
+{
+    double h = df / 2.0;
+    return h * (log(df) + log(f) - log(2.0)) - lngamma1p(&h);
+}
+
+/* a ln x, taken as 0 for a = 0 (x^0 = 1 even where x underflowed to 0) */
+double alog(double a, double x) { return a == 0.0 ? 0.0 : a * log(x); }
 
 bool is_nan(double v) { return v != v; }
 
@@ -94,6 +119,20 @@ void fcum(const double *f, const double *dfn, const double *dfd, double *cum, do
         *ccum = 1.0;
         return;
     }
+    if (*dfd > kFDfdLimit) {
+        double chi = *dfn * *f;
+        if (chi == HUGE_VAL) { /* dfn f beyond the largest double */
+            *cum = 1.0;
+            *ccum = 0.0;
+        } else if (chi == 0.0) { /* dfn f below the smallest double */
+            double lp = lnchi_underflow(*dfn, *f);
+            *cum = exp(lp);
+            *ccum = -expm1(lp);
+        } else {
+            chicum(&chi, dfn, cum, ccum);
+        }
+        return;
+    }
     /* the smaller of xx and yy is the quotient, the larger its complement */
     double prod = *dfn * *f, dsum = *dfd + prod, xx = *dfd / dsum, yy;
     if (xx > 0.5) {
@@ -103,6 +142,15 @@ void fcum(const double *f, const double *dfn, const double *dfd, double *cum, do
         yy = 1.0 - xx;
     }
     double a = *dfd * 0.5, b = *dfn * 0.5;
+    if ((a == 0.0) != (b == 0.0) && *f < HUGE_VAL) {
+        /* one of the degrees of freedom so small that its half underflows:
+         * its limit, as incbeta takes a zero parameter, but also where the
+         * quotient underflows with it: all the mass of F at 0 (dfn -> 0)
+         * or beyond every finite f (dfd -> 0) */
+        *cum = b == 0.0 ? 1.0 : 0.0;
+        *ccum = 1.0 - *cum;
+        return;
+    }
     /* the beta lower tail at xx is the F upper tail */
     incbeta(&a, &b, &xx, &yy, ccum, cum, &ierr);
 }
@@ -122,6 +170,26 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
     }
     if (pnonc < 1e-10) {
         fcum(f_, dfn_, dfd_, cum, ccum);
+        return;
+    }
+    if (dfd / 2.0 == 0.0 && f < HUGE_VAL) {
+        /* dfd so small that its half underflows: the limit dfd -> 0, where
+         * all the mass lies beyond every finite f */
+        *cum = 0.0;
+        *ccum = 1.0;
+        return;
+    }
+    if (dfd > kFncDfdLimit) {
+        double chi = dfn * f;
+        if (chi == HUGE_VAL) {
+            *cum = 1.0;
+            *ccum = 0.0;
+        } else if (chi == 0.0) { /* only the first Poisson term counts */
+            *cum = exp(-pnonc / 2.0 + lnchi_underflow(dfn, f));
+            *ccum = 0.5 + (0.5 - *cum);
+        } else {
+            chincum(&chi, dfn_, pnonc_, cum, ccum);
+        }
         return;
     }
 
@@ -168,6 +236,14 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
         i -= 1;
         adn -= 1.0;
         dnterm = (adn + 1.0) / ((adn + b) * xx) * dnterm;
+        if (!(dnterm > 0.0 && dnterm < HUGE_VAL)) {
+            /* the recurrence lost the term: it underflowed, or x is so near
+             * 0 that its factor overflows; the term directly */
+            t1 = adn + b;
+            t2 = adn + 1.0;
+            dnterm = exp(lngamma2(&t1) - lngamma2(&t2) - lngamma2(&b) + alog(adn, xx) +
+                         b * log(yy));
+        }
         betdn += dnterm;
         prev = term;
         term = xmult * betdn;
@@ -180,9 +256,9 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
     double upterm;
     t1 = aup - 1.0 + b;
     if (t1 == 0.0) {
-        upterm = exp(-lngamma2(&aup) - lngamma2(&b) + (aup - 1.0) * log(xx) + b * log(yy));
+        upterm = exp(-lngamma2(&aup) - lngamma2(&b) + alog(aup - 1.0, xx) + b * log(yy));
     } else {
-        upterm = exp(lngamma2(&t1) - lngamma2(&aup) - lngamma2(&b) + (aup - 1.0) * log(xx) +
+        upterm = exp(lngamma2(&t1) - lngamma2(&aup) - lngamma2(&b) + alog(aup - 1.0, xx) +
                      b * log(yy));
     }
     k = 0;

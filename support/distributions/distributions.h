@@ -108,4 +108,45 @@ double tstart(const double *p, const double *q, const double *df);
 double dstrem(const double *z);
 double lnbetarem(const double *a, const double *b);
 
+/* search.cpp: reverse-communication solvers, the monotone-inverse search
+ * invr and the zero finder zfind (Bus and Dekker, ACM TOMS 1975).  One
+ * search at a time; its state is module-wide. */
+void setinvr(const double *small, const double *big, const double *absstep,
+             const double *relstep, const double *stepmul, const double *abstol,
+             const double *reltol);
+void invr(int *status, double *x, const double *fx, int *lowend, int *fpos);
+void setzfind(const double *xlow0, const double *xhigh0, const double *abstol,
+              const double *reltol);
+void zfind(int *status, double *x, const double *fx, double *xlow, double *xhigh, int *lowend,
+           int *fpos);
+
+/* frontends.cpp: the distribution front ends.  which selects the quantity
+ * computed from the others (1 the tail pair p, q; then the point, then the
+ * parameters in argument order); status 0 success, -k argument k out of
+ * range, 1 and 2 no solution with the answer below or above bound, 3 and 4
+ * a pair off 1, 10 the cumulative gave no value (NaN or an error, for the
+ * point or during a search). */
+void dist_beta(const int *which, double *p, double *q, double *x, double *y, double *a, double *b,
+               int *status, double *bound);
+void dist_binom(const int *which, double *p, double *q, double *s, double *trials, double *prob,
+                double *qprob, int *status, double *bound);
+void dist_chisq(const int *which, double *p, double *q, double *x, double *df, int *status,
+                double *bound);
+void dist_chisqnc(const int *which, double *p, double *q, double *x, double *df, double *nc,
+                  int *status, double *bound);
+void dist_f(const int *which, double *p, double *q, double *f, double *dfn, double *dfd,
+            int *status, double *bound);
+void dist_fnc(const int *which, double *p, double *q, double *f, double *dfn, double *dfd,
+              double *nc, int *status, double *bound);
+void dist_gamma(const int *which, double *p, double *q, double *x, double *shape, double *scale,
+                int *status, double *bound);
+void dist_negbin(const int *which, double *p, double *q, double *s, double *successes,
+                 double *prob, double *qprob, int *status, double *bound);
+void dist_normal(const int *which, double *p, double *q, double *x, double *mean, double *sd,
+                 int *status, double *bound);
+void dist_poisson(const int *which, double *p, double *q, double *s, double *lambda, int *status,
+                  double *bound);
+void dist_t(const int *which, double *p, double *q, double *t, double *df, int *status,
+            double *bound);
+
 #endif

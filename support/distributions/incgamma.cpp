@@ -6,7 +6,9 @@
  * a Taylor series of P/x^a for a < 1, finite sums for integer and
  * half-integer a, the power series of P, the continued fraction and the
  * asymptotic series of Q, and Temme's uniform expansion for large a near
- * x = a.  Whichever of P and Q is the smaller is computed directly; the
+ * x = a; where a x underflows with both positive, P = x^a / Gamma(1 + a)
+ * for x <= a (the paper's P = 0 there is wrong for a tiny a) and 1 for
+ * x > a.  Whichever of P and Q is the smaller is computed directly; the
  * other is (0.5 - small) + 0.5.  The coefficients of Temme's expansion are
  * the Taylor coefficients of his C_k(eta), computed exactly by
  * scripts/gen_temme_coefficients.py; they agree with the published table to
@@ -14,7 +16,7 @@
  * value from one of several approximations, then Schroeder iterations on
  * the smaller tail.
  *
- * Measured against mpmath at 50 digits (tests/data/incgam_table.inc, 946
+ * Measured against mpmath at 50 digits (tests/data/incgam_table.inc, 951
  * points over every method of incgam and its boundaries, tails down to
  * 1e-300), relative error of each tail: 1.8e-14 (82 eps) at worst where the
  * problem is well conditioned.  Elsewhere the error follows the condition
@@ -197,7 +199,13 @@ void incgam(const double *a_, const double *x_, double *p, double *q, const int 
         return;
     }
     if (a * x == 0.0) {
-        if (x <= a) {
+        if (x <= a && x > 0.0) {
+            /* a x underflows with both positive (so a < 0.5, x < 1.6e-162):
+             * P = x^a / Gamma(1 + a) (1 + O(x)), near 1 for a tiny a */
+            double lp = a * log(x) - lngamma1p(&a);
+            *p = exp(lp);
+            *q = -expm1(lp);
+        } else if (x <= a) {
             *p = 0.0;
             *q = 1.0;
         } else {
@@ -421,7 +429,13 @@ void incgamr(const double *a_, const double *x_, const double *r_, double *p, do
     int zero = 0;
 
     if (a * x == 0.0) {
-        if (x <= a) {
+        if (x <= a && x > 0.0) {
+            /* a x underflows with both positive (so a < 0.5, x < 1.6e-162):
+             * P = x^a / Gamma(1 + a) (1 + O(x)), near 1 for a tiny a */
+            double lp = a * log(x) - lngamma1p(&a);
+            *p = exp(lp);
+            *q = -expm1(lp);
+        } else if (x <= a) {
             *p = 0.0;
             *q = 1.0;
         } else {
@@ -778,10 +792,15 @@ void chincum(const double *x_, const double *df_, const double *nc_, double *cum
         chicum(x_, df_, cum, ccum);
         return;
     }
+    double y = x / 2.0;
+    if (y == 0.0) { /* x / 2 underflows: the point counts as 0, as in chicum */
+        *cum = 0.0;
+        *ccum = 1.0;
+        return;
+    }
     double lambda = nc / 2.0;
     int c = ipart(lambda);
     if (c == 0) c = 1;
-    double y = x / 2.0;
 
     double cp1 = c + 1.0;
     double w0 = exp(c * log(lambda) - lambda - lngamma2(&cp1));

@@ -3,7 +3,9 @@
  *
  * tcum: P(|T| > |t|) = I_x(df/2, 1/2) with x = df/(df + t^2), from the beta
  * cumulative, halved for the tail on the side of t; accuracy that of
- * incbeta.  tstart: the expansion of the t quantile in powers of 1/df about
+ * incbeta.  Its limits: beyond df = 1e30 (and for an infinite df) the
+ * normal cumulative, and a df whose half underflows leaves 1/2 in each
+ * tail.  tstart: the expansion of the t quantile in powers of 1/df about
  * the normal quantile (Abramowitz and Stegun 26.7.5).  dstrem: Stirling's
  * series with nine Bernoulli terms above 6, ln Gamma minus its Stirling
  * form below.
@@ -20,12 +22,42 @@ void tcum(const double *t, const double *df, double *cum, double *ccum)
         *ccum = NAN;
         return;
     }
+    if (*df > 1e30) {
+        /* the normal cumulative, to a relative O(t^4 / df): below 1e-24
+         * wherever a tail is representable (|t| < 38).  The beta form
+         * loses accuracy there, all of it near t = 0 once t^2 / df
+         * underflows. */
+        normcum(t, cum, ccum);
+        return;
+    }
     double tt = *t * *t;
     double dfptt = tt + *df;
     double xx = *df / dfptt;
     double yy = tt / dfptt;
     double a = 0.5 * *df, b = 0.5, tail, oma;
-    betacum(&xx, &yy, &a, &b, &tail, &oma);
+    int two = 2;
+    if (a == 0.0) {
+        /* df so small that its half underflows: the limit df -> 0, where
+         * all the mass lies beyond every finite |t| */
+        tail = isinf(*t) ? 0.0 : 1.0;
+        oma = 1.0 - tail;
+    } else if (isinf(dfptt) || xx < mchdbl(&two)) {
+        /* t^2 overflows (beyond about 1.3e154) or x = df / (df + t^2)
+         * underflows: both would be lost in x.  Then
+         * I_x(a, 1/2) = x^a / (a B(a, 1/2)) (1 + O(x)), with ln x taken as
+         * ln(df / t^2) and |t| kept apart so nothing overflows. */
+        double u = fabs(*t), r = *df / u / u;
+        if (r < 1e-20) {
+            tail = exp(a * (log(*df) - 2.0 * log(u)) - log(a) - lnbeta(&a, &b));
+            oma = (0.5 - tail) + 0.5;
+        } else { /* df itself near the largest double */
+            xx = r / (1.0 + r);
+            yy = 1.0 / (1.0 + r);
+            betacum(&xx, &yy, &a, &b, &tail, &oma);
+        }
+    } else {
+        betacum(&xx, &yy, &a, &b, &tail, &oma);
+    }
     if (*t <= 0.0) {
         *cum = 0.5 * tail;
         *ccum = oma + *cum;

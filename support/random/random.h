@@ -110,4 +110,34 @@ int normal_rnd_given(double **a, int n, double *out, const double *z, double *p)
  * prior; r is the current value, the result lies in [1e-6, 1e8] */
 double rslice_rnd(double r, int n, const double *v, double r_shape, double r_rate);
 
+/* vectorised_rnd.cpp: n draws of one distribution into out[0..n-1];
+ * nothing is done for n <= 0.  multinom_rnd fills rows out[i][0..ncat-1]
+ * and prints " a = <first count> " for each draw. */
+void beta_rnd(int n, double a, double b, double *out);
+void binom_rnd(int n, int ntrials, double p, double *out);
+void chisq_rnd(int n, double df, double *out);
+void expo_rnd(int n, double av, double *out);
+void fdist_rnd(int n, double dfn, double dfd, double *out);
+void gamma_rnd(int n, double a, double r, double *out); /* rate a, shape r */
+void multinom_rnd(int n, int ntrials, int ncat, const float *p, double **out);
+void negbin_rnd(int n, int r, double p, double *out);
+void nchisq_rnd(int n, double df, double xnonc, double *out);
+void nfdist_rnd(int n, double dfn, double dfd, double xnonc, double *out);
+void poisson_rnd(int n, double mu, double *out);
+void tdist_rnd(int n, double df, double *out);
+
+/* vectorised_cdf.cpp: the lower-tail probabilities at n points x[0..n-1]
+ * into out[0..n-1]; binom_cdf and negbin_cdf take trials xn and success
+ * probability pr; gamma_cdf has unit scale. */
+void beta_cdf(int n, double a, double b, const double *x, double *out);
+void binom_cdf(int n, double xn, double pr, const double *s, double *out);
+void chisq_cdf(int n, double df, const double *x, double *out);
+void fdist_cdf(int n, double dfn, double dfd, const double *f, double *out);
+void gamma_cdf(int n, double shape, const double *x, double *out);
+void negbin_cdf(int n, double xn, double pr, const double *s, double *out);
+void nchisq_cdf(int n, double df, double pnonc, const double *x, double *out);
+void nfdist_cdf(int n, double dfn, double dfd, double pnonc, const double *f, double *out);
+void poisson_cdf(int n, double xlam, const double *s, double *out);
+void tdist_cdf(int n, double df, const double *t, double *out);
+
 #endif

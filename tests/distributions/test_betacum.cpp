@@ -228,6 +228,46 @@ TEST(dstrem, both_forms_agree_at_six_and_nonpositive_argument_stops)
     EXPECT_NEAR(lnbetarem(&a, &b), want, 1e-13);
 }
 
+TEST(cumulatives, degrees_of_freedom_whose_half_underflows_take_their_limits)
+{
+    // 5e-324 halves to 0 in double.  The small tails of these limits lie
+    // near 1e-321 (dfn -> 0 puts all the mass of F at 0, dfd -> 0 beyond
+    // every finite f; t with df -> 0 has all its mass beyond every finite
+    // |t|), so the limit is exact to the double range; with both F
+    // degrees of freedom that small there is no value.
+    const double tiny = 5e-324;
+    struct Row {
+        const char *what;
+        double cum, ccum;  // the limit
+        double got_cum, got_ccum;
+    };
+    double f = 0.4, big = 1e300, dfn = 0.6, dfd = 0.3, nc = 0.7, t = -3.0, inf = HUGE_VAL,
+           minf = -HUGE_VAL;
+    Row rows[] = {
+        {"fcum, dfn", 1.0, 0.0},
+        {"fcum, dfd", 0.0, 1.0},
+        {"fcum, dfd at f = 1e300", 0.0, 1.0},
+        {"fnccum, dfd", 0.0, 1.0},
+        {"tcum, t = -3", 0.5, 0.5},
+        {"tcum, t = -inf", 0.0, 1.0},
+        {"tcum, t = inf", 1.0, 0.0},
+    };
+    fcum(&f, &tiny, &dfd, &rows[0].got_cum, &rows[0].got_ccum);
+    fcum(&f, &dfn, &tiny, &rows[1].got_cum, &rows[1].got_ccum);
+    fcum(&big, &dfn, &tiny, &rows[2].got_cum, &rows[2].got_ccum);
+    fnccum(&f, &dfn, &tiny, &nc, &rows[3].got_cum, &rows[3].got_ccum);
+    tcum(&t, &tiny, &rows[4].got_cum, &rows[4].got_ccum);
+    tcum(&minf, &tiny, &rows[5].got_cum, &rows[5].got_ccum);
+    tcum(&inf, &tiny, &rows[6].got_cum, &rows[6].got_ccum);
+    for (const Row &r : rows) {
+        EXPECT_EQ(r.got_cum, r.cum) << r.what;
+        EXPECT_EQ(r.got_ccum, r.ccum) << r.what;
+    }
+    double c, cc;
+    fcum(&f, &tiny, &tiny, &c, &cc);
+    EXPECT_EQ(c + cc, 0.0);  // incbeta's "no value", which the front ends report
+}
+
 TEST(cumulatives, extreme_arguments_end_without_hanging)
 {
     // NaN, infinities and magnitudes at the ends of the double range in
