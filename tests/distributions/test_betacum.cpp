@@ -244,13 +244,13 @@ TEST(cumulatives, degrees_of_freedom_whose_half_underflows_take_their_limits)
     double f = 0.4, big = 1e300, dfn = 0.6, dfd = 0.3, nc = 0.7, t = -3.0, inf = HUGE_VAL,
            minf = -HUGE_VAL;
     Row rows[] = {
-        {"fcum, dfn", 1.0, 0.0},
-        {"fcum, dfd", 0.0, 1.0},
-        {"fcum, dfd at f = 1e300", 0.0, 1.0},
-        {"fnccum, dfd", 0.0, 1.0},
-        {"tcum, t = -3", 0.5, 0.5},
-        {"tcum, t = -inf", 0.0, 1.0},
-        {"tcum, t = inf", 1.0, 0.0},
+        {"fcum, dfn", 1.0, 0.0, 0.0, 0.0},
+        {"fcum, dfd", 0.0, 1.0, 0.0, 0.0},
+        {"fcum, dfd at f = 1e300", 0.0, 1.0, 0.0, 0.0},
+        {"fnccum, dfd", 0.0, 1.0, 0.0, 0.0},
+        {"tcum, t = -3", 0.5, 0.5, 0.0, 0.0},
+        {"tcum, t = -inf", 0.0, 1.0, 0.0, 0.0},
+        {"tcum, t = inf", 1.0, 0.0, 0.0, 0.0},
     };
     fcum(&f, &tiny, &dfd, &rows[0].got_cum, &rows[0].got_ccum);
     fcum(&f, &dfn, &tiny, &rows[1].got_cum, &rows[1].got_ccum);
