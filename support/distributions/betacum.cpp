@@ -36,7 +36,9 @@ const int kMaxTerms = 10000000;
  * takes it beyond 1e10: its terms difference ln Gamma(dfd / 2 + a) and
  * ln Gamma(dfd / 2), which loses eps dfd ln(dfd) (1e-4 of the sum at 1e11,
  * 1e-2 at 1e13, all of it by 1e15; both overflow beyond 5.1e305), while
- * the limit is good to about 1e-10 there. */
+ * the limit is good to about 1e-10 there.  With dfn beyond 5e305 (and
+ * dfd not) the roles turn: F is dfd over a chi-square with dfd degrees of
+ * freedom. */
 const double kFDfdLimit = 5e305;
 const double kFncDfdLimit = 1e10;
 
@@ -117,6 +119,24 @@ void fcum(const double *f, const double *dfn, const double *dfd, double *cum, do
     if (*f <= 0.0) {
         *cum = 0.0;
         *ccum = 1.0;
+        return;
+    }
+    if (*dfn > kFDfdLimit && *dfd <= kFDfdLimit) {
+        /* dfn beyond any count: the numerator over dfn is 1, and F is dfd
+         * over a chi-square with dfd degrees of freedom, whose upper tail at
+         * dfd / f is the lower tail of F */
+        double chi = *dfd / *f, lo, hi;
+        if (chi == 0.0) { /* f beyond the largest double over dfd */
+            *cum = 1.0;
+            *ccum = 0.0;
+        } else if (chi == HUGE_VAL) { /* f below the smallest double times dfd */
+            *cum = 0.0;
+            *ccum = 1.0;
+        } else {
+            chicum(&chi, dfd, &lo, &hi);
+            *cum = hi;
+            *ccum = lo;
+        }
         return;
     }
     if (*dfd > kFDfdLimit) {
