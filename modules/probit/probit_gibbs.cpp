@@ -189,6 +189,19 @@ release:
 
 /* rows a pass takes at a time */
 static const int kRows = 256;
+/* Rows' sums over the columns formed two to a vector, lane by lane, with
+ * the operations of one row each (the vector type only groups them). */
+typedef double v2d __attribute__((vector_size(16)));
+static inline v2d load2(const double *p)
+{
+    v2d v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+static inline void store2(double *p, v2d v)
+{
+    memcpy(p, &v, sizeof v);
+}
 /* below this many observations a draw's passes are too short to share */
 static const int kThreadMin = 4096;
 
@@ -235,11 +248,29 @@ static void probit_fits(void *ctx, int part, int nparts)
     for (int j0 = first; j0 < last; j0 += kRows) {
         const int rows = last - j0 < kRows ? last - j0 : kRows;
         for (int t = 0; t < rows; t++) fu[t] = 0.0;
-        /* each row's sum over the columns in ascending order */
+        /* each row's sum over the columns in ascending order, eight rows
+         * at a time with their sums held in registers over all the
+         * columns */
+        int t0 = 0;
+        for (; t0 + 8 <= rows; t0 += 8) {
+            v2d a0 = {0.0, 0.0}, a1 = {0.0, 0.0}, a2 = {0.0, 0.0}, a3 = {0.0, 0.0};
+            for (int c = 0; c < ps->k; c++) {
+                const double *col = ps->Xc[c] + j0 + t0;
+                const double bc = ps->beta[c];
+                a0 = load2(col) * bc + a0;
+                a1 = load2(col + 2) * bc + a1;
+                a2 = load2(col + 4) * bc + a2;
+                a3 = load2(col + 6) * bc + a3;
+            }
+            store2(fu + t0, a0);
+            store2(fu + t0 + 2, a1);
+            store2(fu + t0 + 4, a2);
+            store2(fu + t0 + 6, a3);
+        }
         for (int c = 0; c < ps->k; c++) {
             const double *col = ps->Xc[c] + j0;
             const double bc = ps->beta[c];
-            for (int t = 0; t < rows; t++) fu[t] = col[t] * bc + fu[t];
+            for (int t = t0; t < rows; t++) fu[t] = col[t] * bc + fu[t];
         }
         for (int t = 0; t < rows; t++) ps->fit[j0 + t] = fu[t];
     }

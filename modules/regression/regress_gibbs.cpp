@@ -170,6 +170,19 @@ release:
 
 /* rows a pass takes at a time */
 static const int kRows = 256;
+/* Rows' sums over the columns formed two to a vector, lane by lane, with
+ * the operations of one row each (the vector type only groups them). */
+typedef double v2d __attribute__((vector_size(16)));
+static inline v2d load2(const double *p)
+{
+    v2d v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+static inline void store2(double *p, v2d v)
+{
+    memcpy(p, &v, sizeof v);
+}
 /* below this many observations a draw's passes are too short to share */
 static const int kThreadMin = 4096;
 
@@ -218,11 +231,31 @@ static void regress_fits(void *ctx, int part, int nparts)
             fs[t] = 0.0;
             fu[t] = 0.0;
         }
-        /* each row's sums over the columns in ascending order */
+        /* each row's sums over the columns in ascending order, four rows
+         * at a time with their sums held in registers over all the
+         * columns */
+        int t0 = 0;
+        for (; t0 + 4 <= rows; t0 += 4) {
+            v2d as0 = {0.0, 0.0}, as1 = {0.0, 0.0}, au0 = {0.0, 0.0}, au1 = {0.0, 0.0};
+            const v2d w0 = load2(w + t0), w1 = load2(w + t0 + 2);
+            for (int c = 0; c < ps->k; c++) {
+                const double *col = ps->Xc[c] + j0 + t0;
+                const v2d c0 = load2(col), c1 = load2(col + 2);
+                const double bc = ps->beta[c];
+                as0 = (w0 * c0) * bc + as0;
+                as1 = (w1 * c1) * bc + as1;
+                au0 = c0 * bc + au0;
+                au1 = c1 * bc + au1;
+            }
+            store2(fs + t0, as0);
+            store2(fs + t0 + 2, as1);
+            store2(fu + t0, au0);
+            store2(fu + t0 + 2, au1);
+        }
         for (int c = 0; c < ps->k; c++) {
             const double *col = ps->Xc[c] + j0;
             const double bc = ps->beta[c];
-            for (int t = 0; t < rows; t++) {
+            for (int t = t0; t < rows; t++) {
                 fs[t] = (w[t] * col[t]) * bc + fs[t];
                 fu[t] = col[t] * bc + fu[t];
             }

@@ -22,12 +22,13 @@
 #include "erf_coefficients.h"
 #include "mex.h"
 
-double errf(const double *x)
+/* errf at xv; ex, when not NULL, is exp(-(xv * xv)), already formed by
+ * the caller (the two exponentials errf takes are both of that value). */
+static inline __attribute__((always_inline)) double errf_at(double xv, const double *ex)
 {
     const double c = erf_c, *a = erf_a, *b = erf_b, *p = erf_p, *q = erf_q, *r = erf_r,
                  *s = erf_s;
 
-    double xv = *x;
     double ax = fabs(xv);
     double t, x2, top, bot, e, result;
 
@@ -45,7 +46,7 @@ double errf(const double *x)
         bot = ((((((q[0] * ax + q[1]) * ax + q[2]) * ax + q[3]) * ax + q[4]) * ax + q[5]) * ax
                + q[6]) * ax + q[7];
         /* (0.5 - small) + 0.5 keeps the complement's digits */
-        result = (0.5 - exp(-(xv * xv)) * top / bot) + 0.5;
+        result = (0.5 - (ex ? *ex : exp(-(xv * xv))) * top / bot) + 0.5;
         if (xv < 0.0) result = -result;
         return result;
     }
@@ -55,12 +56,17 @@ double errf(const double *x)
         top = (((r[0] * t + r[1]) * t + r[2]) * t + r[3]) * t + r[4];
         bot = (((s[0] * t + s[1]) * t + s[2]) * t + s[3]) * t + 1.0;
         e = (c - top / (x2 * bot)) / ax;
-        result = (0.5 - exp(-x2) * e) + 0.5;
+        result = (0.5 - (ex ? *ex : exp(-x2)) * e) + 0.5;
         if (xv < 0.0) result = -result;
         return result;
     }
     /* erfc(5.8) is below half an ulp of 1 */
     return dsign(1.0, xv);
+}
+
+double errf(const double *x)
+{
+    return errf_at(*x, NULL);
 }
 
 double dsign(double a, double b)
@@ -99,8 +105,16 @@ double erfinv(double y)
 
     /* both corrections use the slope at the starting value, formed once */
     q = x * x;
+#ifdef GIBBS_PLAIN_PATHS
     const double slope = (2.0 / sqrt(pi)) * exp(-q);
     x = x - (errf(&x) - y) / slope;
+#else
+    /* the slope's exponential is the one errf takes at the starting value
+     * (exp(-q) with q = x x, the same double): formed once */
+    const double ex = exp(-q);
+    const double slope = (2.0 / sqrt(pi)) * ex;
+    x = x - (errf_at(x, &ex) - y) / slope;
+#endif
     x = x - (errf(&x) - y) / slope;
     return x;
 }

@@ -160,7 +160,7 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
     if (nspans > 1 && n / nspans < kMinPerThread) nspans = 1;
     if (nthreads < 2 || work == NULL || (task == NULL && nspans < 2)) {
         if (task) task(ctx);
-        for (int j = 0; j < n; j++) out[j] = chisq_one(a, &gamma_remembered, &st);
+        chisq_stream_run(a, &gamma_remembered, &st, n, out);
         rng_stream_close(&st);
         return;
     }

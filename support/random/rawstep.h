@@ -154,6 +154,9 @@ struct gamma_setup {
 float gamma_stream(float a, struct gamma_setup *gs, struct rng_stream *st)
     __attribute__((visibility("hidden")));
 void gamma_prepare(float a, struct gamma_setup *gs) __attribute__((visibility("hidden")));
+/* out[0..n-1] = 2 gamma_stream(a, gs, st), n times in turn */
+void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, int n, float *out)
+    __attribute__((visibility("hidden")));
 /* the set-ups stdgamma itself keeps */
 extern struct gamma_setup gamma_remembered __attribute__((visibility("hidden")));
 

@@ -13,6 +13,8 @@
  * happens.  The order in which uniforms are taken is equally fixed.
  */
 #include <math.h>
+#include <stdint.h>
+#include <string.h>
 
 #include "random.h"
 #include "rawstep.h"
@@ -107,14 +109,30 @@ static const float fh[31] = {
 #define T(i) ft[(i) - 1]
 #define H(i) fh[(i) - 1]
 
-static inline __attribute__((always_inline)) float normal_body(struct rng_stream *st)
+/* signless: the sign taken as a value rather than by a branch (for
+ * stdnormal's callers, who use the variate itself); stdgamma branches on
+ * the sign anyway, and is faster with the branch decided at the first
+ * uniform. */
+static inline __attribute__((always_inline)) float normal_body(struct rng_stream *st,
+                                                               const bool signless)
 {
     float u, s, ustar, base, w, tt, y;
     int i;
 
     u = UNIF(st);
-    /* formed without a branch: it is a coin toss */
-    s = (float)(u > 0.5f);
+    unsigned neg = 0;
+    if (!signless) {
+        s = (float)(u > 0.5f);
+    } else {
+        /* The sign is a coin toss: held as a value (the empty asm keeps
+         * the compiler from turning it back into a branch, and the rest
+         * of the variate into two copies, one for each sign), then
+         * applied at the end by flipping the sign bit, which is what
+         * negation does. */
+        neg = (unsigned)(u > 0.5f);
+        __asm__("" : "+r"(neg));
+        s = (float)(int)neg;
+    }
     /* Both steps are exact: 2u - s in [0, 1], then scaled by 32.  Being
      * exact, they are taken in single precision: the values are those of
      * the double forms, without the conversions (u - 1 is exact by
@@ -189,8 +207,15 @@ deliver:
      * more than 2 * 24 + 2 bits, so the double rounding is innocuous;
      * Figueroa, "When is double rounding innocuous?", 1995) */
     y = base + w;
-    /* a select rather than a branch: the sign is a coin toss */
-    return s == 1.0f ? -y : y;
+    if (!signless)
+        return s == 1.0f ? -y : y;
+    {
+        uint32_t bits;
+        memcpy(&bits, &y, sizeof bits);
+        bits ^= neg << 31;
+        memcpy(&y, &bits, sizeof y);
+        return y;
+    }
 }
 
 #undef A
@@ -214,11 +239,11 @@ float stdexpo(void)
 float stdnormal(void)
 {
 #ifdef GIBBS_PLAIN_PATHS
-    return normal_body(NULL);
+    return normal_body(NULL, false);
 #else
     struct rng_stream st;
     rng_stream_open(&st);
-    float x = normal_body(&st);
+    float x = normal_body(&st, true);
     rng_stream_close(&st);
     return x;
 #endif
@@ -320,7 +345,7 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
     }
 
     /* normal deviate t; x = s + t/2 is the candidate's square root */
-    t = normal_body(st);
+    t = normal_body(st, false);
     /* single operations on floats (t/2 is exact), taken in single
      * precision with the same results; see normal_body's delivery */
     x = gs->s + t * 0.5f;
@@ -383,6 +408,18 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
 float gamma_stream(float a, struct gamma_setup *gs, struct rng_stream *st)
 {
     return gamma_body(a, gs, st);
+}
+
+void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, int n, float *out)
+{
+    /* the set-ups and the stream in locals, so that the stores to out
+     * (which might alias them, for all the compiler knows) do not send
+     * them back to memory between the variates */
+    struct gamma_setup g = *gs;
+    struct rng_stream s = *st;
+    for (int j = 0; j < n; j++) out[j] = 2.0f * gamma_body(a, &g, &s);
+    *gs = g;
+    *st = s;
 }
 
 /* Both set-ups for a >= 1, exactly as stdgamma makes them. */
