@@ -228,11 +228,80 @@ void dist_beta(const int *which, double *p, double *q, double *x, double *y, dou
     search_result(status, bound, lowend, rangelo, rangehi);
 }
 
+/* The cumulative of the binomial and the negative binomial front ends:
+ * (s, count, prob, qprob) to both tails. */
+typedef void (*count_cum)(const double *, const double *, const double *, const double *,
+                          double *, double *);
+
+/* which 4 of the binomial and the negative binomial: prob and qprob
+ * together, by zfind on the one that goes with the smaller of p and q */
+static void prob_search(count_cum cumfn, double *s, double *n, const double *p, const double *q,
+                        double *prob, double *qprob, int qporq, int *status, double *bound)
+{
+    double cum, ccum, fx = 0.0, xlo, xhi;
+    int lowend, fpos;
+
+    pair_setup();
+    *status = 0;
+    if (qporq) {
+        zfind(status, prob, &fx, &xlo, &xhi, &lowend, &fpos);
+        *qprob = 1.0 - *prob;
+        while (*status == 1) {
+            cumfn(s, n, prob, qprob, &cum, &ccum);
+            if (no_value(cum, ccum)) {
+                *status = 10;
+                return;
+            }
+            fx = cum - *p;
+            zfind(status, prob, &fx, &xlo, &xhi, &lowend, &fpos);
+            *qprob = 1.0 - *prob;
+        }
+    } else {
+        zfind(status, qprob, &fx, &xlo, &xhi, &lowend, &fpos);
+        *prob = 1.0 - *qprob;
+        while (*status == 1) {
+            cumfn(s, n, prob, qprob, &cum, &ccum);
+            if (no_value(cum, ccum)) {
+                *status = 10;
+                return;
+            }
+            fx = ccum - *q;
+            zfind(status, qprob, &fx, &xlo, &xhi, &lowend, &fpos);
+            *prob = 1.0 - *qprob;
+        }
+    }
+    pair_result(status, bound, lowend);
+}
+
+/* which 2 and 3 of the same two: the count *sought (s or n, started by
+ * the caller) searched by invr on [lo, hi] */
+static void count_search(count_cum cumfn, double *s, double *n, const double *p, const double *q,
+                         double *prob, double *qprob, int qporq, double *sought, double lo,
+                         double hi, int *status, double *bound)
+{
+    double cum, ccum, fx = 0.0;
+    int lowend, fpos;
+
+    search_setup(lo, hi);
+    *status = 0;
+    invr(status, sought, &fx, &lowend, &fpos);
+    while (*status == 1) {
+        cumfn(s, n, prob, qprob, &cum, &ccum);
+        if (no_value(cum, ccum)) {
+            *status = 10;
+            return;
+        }
+        fx = qporq ? cum - *p : ccum - *q;
+        invr(status, sought, &fx, &lowend, &fpos);
+    }
+    search_result(status, bound, lowend, lo, hi);
+}
+
 void dist_binom(const int *which, double *p, double *q, double *s, double *trials, double *prob,
                 double *qprob, int *status, double *bound)
 {
-    double cum, ccum, fx, xlo, xhi, lo, hi;
-    int qporq, lowend, fpos;
+    double cum, ccum, lo, hi;
+    int qporq;
 
     if (bad_which(*which, 4, status, bound)) return;
     if (*which != 1) {
@@ -260,39 +329,9 @@ void dist_binom(const int *which, double *p, double *q, double *s, double *trial
         return;
     }
     qporq = *p <= *q;
-    fx = 0.0;
 
     if (*which == 4) {
-        pair_setup();
-        *status = 0;
-        if (qporq) {
-            zfind(status, prob, &fx, &xlo, &xhi, &lowend, &fpos);
-            *qprob = 1.0 - *prob;
-            while (*status == 1) {
-                bincum(s, trials, prob, qprob, &cum, &ccum);
-                if (no_value(cum, ccum)) {
-                    *status = 10;
-                    return;
-                }
-                fx = cum - *p;
-                zfind(status, prob, &fx, &xlo, &xhi, &lowend, &fpos);
-                *qprob = 1.0 - *prob;
-            }
-        } else {
-            zfind(status, qprob, &fx, &xlo, &xhi, &lowend, &fpos);
-            *prob = 1.0 - *qprob;
-            while (*status == 1) {
-                bincum(s, trials, prob, qprob, &cum, &ccum);
-                if (no_value(cum, ccum)) {
-                    *status = 10;
-                    return;
-                }
-                fx = ccum - *q;
-                zfind(status, qprob, &fx, &xlo, &xhi, &lowend, &fpos);
-                *prob = 1.0 - *qprob;
-            }
-        }
-        pair_result(status, bound, lowend);
+        prob_search(bincum, s, trials, p, q, prob, qprob, qporq, status, bound);
         return;
     }
 
@@ -310,19 +349,7 @@ void dist_binom(const int *which, double *p, double *q, double *s, double *trial
         hi = rangehi;
         *trials = 5.0;
     }
-    search_setup(lo, hi);
-    *status = 0;
-    invr(status, sought, &fx, &lowend, &fpos);
-    while (*status == 1) {
-        bincum(s, trials, prob, qprob, &cum, &ccum);
-        if (no_value(cum, ccum)) {
-            *status = 10;
-            return;
-        }
-        fx = qporq ? cum - *p : ccum - *q;
-        invr(status, sought, &fx, &lowend, &fpos);
-    }
-    search_result(status, bound, lowend, lo, hi);
+    count_search(bincum, s, trials, p, q, prob, qprob, qporq, sought, lo, hi, status, bound);
 }
 
 void dist_chisq(const int *which, double *p, double *q, double *x, double *df, int *status,
@@ -567,8 +594,8 @@ void dist_gamma(const int *which, double *p, double *q, double *x, double *shape
 void dist_negbin(const int *which, double *p, double *q, double *s, double *successes,
                  double *prob, double *qprob, int *status, double *bound)
 {
-    double cum, ccum, fx, xlo, xhi;
-    int qporq, lowend, fpos;
+    double cum, ccum;
+    int qporq;
 
     if (bad_which(*which, 4, status, bound)) return;
     if (*which != 1) {
@@ -590,57 +617,16 @@ void dist_negbin(const int *which, double *p, double *q, double *s, double *succ
         return;
     }
     qporq = *p <= *q;
-    fx = 0.0;
 
     if (*which == 4) {
-        pair_setup();
-        *status = 0;
-        if (qporq) {
-            zfind(status, prob, &fx, &xlo, &xhi, &lowend, &fpos);
-            *qprob = 1.0 - *prob;
-            while (*status == 1) {
-                nbincum(s, successes, prob, qprob, &cum, &ccum);
-                if (no_value(cum, ccum)) {
-                    *status = 10;
-                    return;
-                }
-                fx = cum - *p;
-                zfind(status, prob, &fx, &xlo, &xhi, &lowend, &fpos);
-                *qprob = 1.0 - *prob;
-            }
-        } else {
-            zfind(status, qprob, &fx, &xlo, &xhi, &lowend, &fpos);
-            *prob = 1.0 - *qprob;
-            while (*status == 1) {
-                nbincum(s, successes, prob, qprob, &cum, &ccum);
-                if (no_value(cum, ccum)) {
-                    *status = 10;
-                    return;
-                }
-                fx = ccum - *q;
-                zfind(status, qprob, &fx, &xlo, &xhi, &lowend, &fpos);
-                *prob = 1.0 - *qprob;
-            }
-        }
-        pair_result(status, bound, lowend);
+        prob_search(nbincum, s, successes, p, q, prob, qprob, qporq, status, bound);
         return;
     }
 
     double *sought = *which == 2 ? s : successes;
     *sought = 5.0;
-    search_setup(0.0, rangehi);
-    *status = 0;
-    invr(status, sought, &fx, &lowend, &fpos);
-    while (*status == 1) {
-        nbincum(s, successes, prob, qprob, &cum, &ccum);
-        if (no_value(cum, ccum)) {
-            *status = 10;
-            return;
-        }
-        fx = qporq ? cum - *p : ccum - *q;
-        invr(status, sought, &fx, &lowend, &fpos);
-    }
-    search_result(status, bound, lowend, 0.0, rangehi);
+    count_search(nbincum, s, successes, p, q, prob, qprob, qporq, sought, 0.0, rangehi, status,
+                 bound);
 }
 
 void dist_normal(const int *which, double *p, double *q, double *x, double *mean, double *sd,
