@@ -148,11 +148,82 @@ static void pair_answer(double cum, double ccum, double *p, double *q, int *stat
     *status = 0;
 }
 
+/* A cumulative of four arguments to both tails: betacum, bincum, nbincum. */
+typedef void (*cum4)(const double *, const double *, const double *, const double *, double *,
+                     double *);
+
+/* The pair search of the beta (x, y), binomial and negative binomial
+ * (prob, qprob) front ends: *u and *w = 1 - *u, two of the arguments a1 ..
+ * a4 of cumfn, found together by zfind on the one that goes with the
+ * smaller of p and q. */
+static void pair_search(cum4 cumfn, double *a1, double *a2, double *a3, double *a4, double *u,
+                        double *w, const double *p, const double *q, int qporq, int *status,
+                        double *bound)
+{
+    double cum, ccum, fx = 0.0, xlo, xhi;
+    int lowend, fpos;
+
+    pair_setup();
+    *status = 0;
+    if (qporq) {
+        zfind(status, u, &fx, &xlo, &xhi, &lowend, &fpos);
+        *w = 1.0 - *u;
+        while (*status == 1) {
+            cumfn(a1, a2, a3, a4, &cum, &ccum);
+            if (no_value(cum, ccum)) {
+                *status = 10;
+                return;
+            }
+            fx = cum - *p;
+            zfind(status, u, &fx, &xlo, &xhi, &lowend, &fpos);
+            *w = 1.0 - *u;
+        }
+    } else {
+        zfind(status, w, &fx, &xlo, &xhi, &lowend, &fpos);
+        *u = 1.0 - *w;
+        while (*status == 1) {
+            cumfn(a1, a2, a3, a4, &cum, &ccum);
+            if (no_value(cum, ccum)) {
+                *status = 10;
+                return;
+            }
+            fx = ccum - *q;
+            zfind(status, w, &fx, &xlo, &xhi, &lowend, &fpos);
+            *u = 1.0 - *w;
+        }
+    }
+    pair_result(status, bound, lowend);
+}
+
+/* The search of the same three front ends for one of cumfn's arguments,
+ * *sought (started by the caller), by invr on [lo, hi]. */
+static void one_search(cum4 cumfn, double *a1, double *a2, double *a3, double *a4,
+                       double *sought, double lo, double hi, const double *p, const double *q,
+                       int qporq, int *status, double *bound)
+{
+    double cum, ccum, fx = 0.0;
+    int lowend, fpos;
+
+    search_setup(lo, hi);
+    *status = 0;
+    invr(status, sought, &fx, &lowend, &fpos);
+    while (*status == 1) {
+        cumfn(a1, a2, a3, a4, &cum, &ccum);
+        if (no_value(cum, ccum)) {
+            *status = 10;
+            return;
+        }
+        fx = qporq ? cum - *p : ccum - *q;
+        invr(status, sought, &fx, &lowend, &fpos);
+    }
+    search_result(status, bound, lowend, lo, hi);
+}
+
 void dist_beta(const int *which, double *p, double *q, double *x, double *y, double *a, double *b,
                int *status, double *bound)
 {
-    double cum, ccum, fx, xlo, xhi;
-    int qporq, lowend, fpos;
+    double cum, ccum;
+    int qporq;
 
     if (bad_which(*which, 4, status, bound)) return;
     if (*which != 1) {
@@ -174,127 +245,16 @@ void dist_beta(const int *which, double *p, double *q, double *x, double *y, dou
         return;
     }
     qporq = *p <= *q;
-    fx = 0.0;
 
     if (*which == 2) {
-        pair_setup();
-        *status = 0;
-        if (qporq) {
-            zfind(status, x, &fx, &xlo, &xhi, &lowend, &fpos);
-            *y = 1.0 - *x;
-            while (*status == 1) {
-                betacum(x, y, a, b, &cum, &ccum);
-                if (no_value(cum, ccum)) {
-                    *status = 10;
-                    return;
-                }
-                fx = cum - *p;
-                zfind(status, x, &fx, &xlo, &xhi, &lowend, &fpos);
-                *y = 1.0 - *x;
-            }
-        } else {
-            zfind(status, y, &fx, &xlo, &xhi, &lowend, &fpos);
-            *x = 1.0 - *y;
-            while (*status == 1) {
-                betacum(x, y, a, b, &cum, &ccum);
-                if (no_value(cum, ccum)) {
-                    *status = 10;
-                    return;
-                }
-                fx = ccum - *q;
-                zfind(status, y, &fx, &xlo, &xhi, &lowend, &fpos);
-                *x = 1.0 - *y;
-            }
-        }
-        pair_result(status, bound, lowend);
+        pair_search(betacum, x, y, a, b, x, y, p, q, qporq, status, bound);
         return;
     }
 
     /* a or b */
     double *sought = *which == 3 ? a : b;
     *sought = 5.0;
-    search_setup(rangelo, rangehi);
-    *status = 0;
-    invr(status, sought, &fx, &lowend, &fpos);
-    while (*status == 1) {
-        betacum(x, y, a, b, &cum, &ccum);
-        if (no_value(cum, ccum)) {
-            *status = 10;
-            return;
-        }
-        fx = qporq ? cum - *p : ccum - *q;
-        invr(status, sought, &fx, &lowend, &fpos);
-    }
-    search_result(status, bound, lowend, rangelo, rangehi);
-}
-
-/* The cumulative of the binomial and the negative binomial front ends:
- * (s, count, prob, qprob) to both tails. */
-typedef void (*count_cum)(const double *, const double *, const double *, const double *,
-                          double *, double *);
-
-/* which 4 of the binomial and the negative binomial: prob and qprob
- * together, by zfind on the one that goes with the smaller of p and q */
-static void prob_search(count_cum cumfn, double *s, double *n, const double *p, const double *q,
-                        double *prob, double *qprob, int qporq, int *status, double *bound)
-{
-    double cum, ccum, fx = 0.0, xlo, xhi;
-    int lowend, fpos;
-
-    pair_setup();
-    *status = 0;
-    if (qporq) {
-        zfind(status, prob, &fx, &xlo, &xhi, &lowend, &fpos);
-        *qprob = 1.0 - *prob;
-        while (*status == 1) {
-            cumfn(s, n, prob, qprob, &cum, &ccum);
-            if (no_value(cum, ccum)) {
-                *status = 10;
-                return;
-            }
-            fx = cum - *p;
-            zfind(status, prob, &fx, &xlo, &xhi, &lowend, &fpos);
-            *qprob = 1.0 - *prob;
-        }
-    } else {
-        zfind(status, qprob, &fx, &xlo, &xhi, &lowend, &fpos);
-        *prob = 1.0 - *qprob;
-        while (*status == 1) {
-            cumfn(s, n, prob, qprob, &cum, &ccum);
-            if (no_value(cum, ccum)) {
-                *status = 10;
-                return;
-            }
-            fx = ccum - *q;
-            zfind(status, qprob, &fx, &xlo, &xhi, &lowend, &fpos);
-            *prob = 1.0 - *qprob;
-        }
-    }
-    pair_result(status, bound, lowend);
-}
-
-/* which 2 and 3 of the same two: the count *sought (s or n, started by
- * the caller) searched by invr on [lo, hi] */
-static void count_search(count_cum cumfn, double *s, double *n, const double *p, const double *q,
-                         double *prob, double *qprob, int qporq, double *sought, double lo,
-                         double hi, int *status, double *bound)
-{
-    double cum, ccum, fx = 0.0;
-    int lowend, fpos;
-
-    search_setup(lo, hi);
-    *status = 0;
-    invr(status, sought, &fx, &lowend, &fpos);
-    while (*status == 1) {
-        cumfn(s, n, prob, qprob, &cum, &ccum);
-        if (no_value(cum, ccum)) {
-            *status = 10;
-            return;
-        }
-        fx = qporq ? cum - *p : ccum - *q;
-        invr(status, sought, &fx, &lowend, &fpos);
-    }
-    search_result(status, bound, lowend, lo, hi);
+    one_search(betacum, x, y, a, b, sought, rangelo, rangehi, p, q, qporq, status, bound);
 }
 
 void dist_binom(const int *which, double *p, double *q, double *s, double *trials, double *prob,
@@ -331,7 +291,7 @@ void dist_binom(const int *which, double *p, double *q, double *s, double *trial
     qporq = *p <= *q;
 
     if (*which == 4) {
-        prob_search(bincum, s, trials, p, q, prob, qprob, qporq, status, bound);
+        pair_search(bincum, s, trials, prob, qprob, prob, qprob, p, q, qporq, status, bound);
         return;
     }
 
@@ -349,7 +309,7 @@ void dist_binom(const int *which, double *p, double *q, double *s, double *trial
         hi = rangehi;
         *trials = 5.0;
     }
-    count_search(bincum, s, trials, p, q, prob, qprob, qporq, sought, lo, hi, status, bound);
+    one_search(bincum, s, trials, prob, qprob, sought, lo, hi, p, q, qporq, status, bound);
 }
 
 void dist_chisq(const int *which, double *p, double *q, double *x, double *df, int *status,
@@ -619,14 +579,15 @@ void dist_negbin(const int *which, double *p, double *q, double *s, double *succ
     qporq = *p <= *q;
 
     if (*which == 4) {
-        prob_search(nbincum, s, successes, p, q, prob, qprob, qporq, status, bound);
+        pair_search(nbincum, s, successes, prob, qprob, prob, qprob, p, q, qporq, status,
+                    bound);
         return;
     }
 
     double *sought = *which == 2 ? s : successes;
     *sought = 5.0;
-    count_search(nbincum, s, successes, p, q, prob, qprob, qporq, sought, 0.0, rangehi, status,
-                 bound);
+    one_search(nbincum, s, successes, prob, qprob, sought, 0.0, rangehi, p, q, qporq, status,
+               bound);
 }
 
 void dist_normal(const int *which, double *p, double *q, double *x, double *mean, double *sd,
