@@ -19,6 +19,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "../common/lanes.h"
 #include "../common/progress.h"
 #include "matrix.h"
 #include "mex.h"
@@ -170,19 +171,6 @@ release:
 
 /* rows a pass takes at a time */
 static const int kRows = 256;
-/* Rows' sums over the columns formed two to a vector, lane by lane, with
- * the operations of one row each (the vector type only groups them). */
-typedef double v2d __attribute__((vector_size(16)));
-static inline v2d load2(const double *p)
-{
-    v2d v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-static inline void store2(double *p, v2d v)
-{
-    memcpy(p, &v, sizeof v);
-}
 /* below this many observations a draw's passes are too short to share */
 static const int kThreadMin = 4096;
 
