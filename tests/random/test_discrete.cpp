@@ -145,6 +145,34 @@ TEST(DiscreteGenerators, degenerate_parameters_give_their_single_value_even_for_
     }
 }
 
+TEST(DiscreteGenerators, every_valid_parameter_on_a_wide_grid_draws_inside_the_support)
+{
+    // The rejection loops end for every valid parameter: a sweep over trial
+    // counts from 1 to 2^31 - 1, probabilities from 1e-9 to 1 - 6e-8 and
+    // means from 1e-6 to 1e9, each parameter set taking its own set-up
+    // (the table, the BTPE or PD constants) and then several draws.
+    setallsd(default_seed1, default_seed2);
+    std::vector<int> ns;
+    for (double n = 1.0; n < int_max; n *= 3.7) ns.push_back((int)n);
+    ns.push_back(int_max);
+    const float ps[] = {1e-9f, 1e-6f, 1e-4f, 0.003f, 0.05f, 0.2f, 0.37f, 0.5f,
+                        0.63f, 0.9f, 0.999f, 0.9999999f};
+    long long draws = 0;
+    for (int n : ns)
+        for (float p : ps)
+            for (int k = 0; k < 8; ++k, ++draws) {
+                const int x = ignbin(n, p);
+                ASSERT_TRUE(x >= 0 && x <= n) << "ignbin(" << n << ", " << p << ") = " << x;
+            }
+    for (double mu = 1e-6; mu <= 1e9; mu *= 2.3)
+        for (int k = 0; k < 8; ++k, ++draws) {
+            const int x = ignpoi((float)mu);
+            ASSERT_GE(x, 0) << "ignpoi(" << mu << ")";
+            ASSERT_LE((double)x, mu + 20.0 * std::sqrt(mu) + 50.0) << "ignpoi(" << mu << ")";
+        }
+    EXPECT_GT(draws, 2000);
+}
+
 TEST(DiscreteGenerators, uniform_of_one_never_leaves_the_support)
 {
     // For these (n, p) the cumulative sum of the inversion's terms through
