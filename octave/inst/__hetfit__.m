@@ -263,10 +263,9 @@ function o = read_options (caller, regression, k, opts)
   endif
   if (! seed_given)
     ## A phrase of its own, kept in the options, so that the fit can be run
-    ## again exactly; only its characters count, so it takes the clock's
-    ## digits and their positions apart as letters.
-    t = sprintf ("%017.0f", floor (now () * 864e5));
-    o.seed = ["clock ", char("a" + (t - "0") + mod (1:numel (t), 2) * 10)];
+    ## again exactly: the clock's milliseconds as counts of letters, so
+    ## that fits started at different times get different seed pairs
+    o.seed = __clock_phrase__ ();
   elseif (! (ischar (o.seed) && (isempty (o.seed) || rows (o.seed) == 1)))
     error ("%s: \"seed\" must be a character row vector", caller);
   endif

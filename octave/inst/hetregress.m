@@ -47,8 +47,9 @@
 ## = nu0*s0^2).  The default is the improper prior 1/sigma2.
 ## @item @qcode{"seed"}, from the clock
 ## the seed phrase: the same phrase, data and options give the same draws
-## every time.  Without one a phrase is made from the clock and kept in
-## @code{fit.options.seed}.  Phrases with the same characters in another
+## every time.  Without one a phrase is made from the clock's milliseconds
+## and kept in @code{fit.options.seed}; fits started at different times
+## (within 14 days of each other) get different seed pairs.  Phrases with the same characters in another
 ## order give the same chain (see @code{seed_pair}).
 ## @item @qcode{"chains"}, 1
 ## the number of chains.  One chain runs @code{tembrik} with the phrase
