@@ -73,6 +73,13 @@ static inline float chisq_one(float a, struct gamma_setup *gs, struct rng_stream
     return 2.0f * gamma_stream(a, gs, st);
 }
 
+/* The raw values a variate took in the last parallel run and its degrees
+ * of freedom: the next run of the same degrees of freedom cuts its spans
+ * by it instead of drawing a pilot.  Where the spans are cut changes no
+ * value, only how much of them the true sequence uses. */
+static float last_df = 0.0f;
+static double last_per = 0.0;
+
 /* One thread's decoding: values and the raw position after each. */
 struct span {
     long long start, stop;  /* decode from start until a variate starts at or past stop */
@@ -108,13 +115,8 @@ static void decode_span(void *ctx, int part, int nparts)
     struct rng_stream st = job->origin;
     rng_stream_jump(&st, sp->start);
     st.used = 0;
-    int count = 0;
-    while (count < sp->cap && sp->start + st.used < sp->stop) {
-        sp->value[count] = chisq_one(job->a, &gs, &st);
-        sp->end[count] = (int32_t)st.used;
-        count++;
-    }
-    sp->count = count;
+    sp->count = chisq_stream_span(job->a, &gs, &st, sp->cap, sp->stop - sp->start, sp->value,
+                                  sp->end);
     sp->tail = st;
 }
 
@@ -180,11 +182,16 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
             length = 0;
             cap = n;
         } else {
-            /* the pilot: how many raw values the first variates take */
-            struct rng_stream probe = st;
-            struct gamma_setup gs = gamma_remembered;
-            for (int j = 0; j < kPilot; j++) chisq_one(a, &gs, &probe);
-            double per = (double)probe.used / kPilot;
+            double per;
+            if (df == last_df && last_per > 0.0) {
+                per = last_per;
+            } else {
+                /* the pilot: how many raw values the first variates take */
+                struct rng_stream probe = st;
+                struct gamma_setup gs = gamma_remembered;
+                for (int j = 0; j < kPilot; j++) chisq_one(a, &gs, &probe);
+                per = (double)probe.used / kPilot;
+            }
             if (per > 3.0) per = 3.0;
             length = (long long)(1.05 * per * n / nspans) + 1;
             cap = span_cap(n, nspans);
@@ -208,6 +215,7 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
 
     /* follow the true sequence through the spans */
     int done = 0;
+    long long used = 0; /* raw values the run takes */
     int w = 0, i = 0; /* the true sequence is at variate i of span w */
     for (;;) {
         struct span *sp = &job.spans[w];
@@ -216,8 +224,19 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
         if (w + 1 < nspans) {
             /* the first variate start shared with span w + 1 */
             const struct span *nx = &job.spans[w + 1];
+            /* span w + 1 starts no variate before its own start: the
+             * search begins at the first variate of span w starting at or
+             * past it (the starts ascend) */
+            int lo = i, hi = sp->count;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (sp->start + (mid == 0 ? 0 : sp->end[mid - 1]) < nx->start)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
             int b = 0;
-            for (int t = i; t < sp->count; t++) {
+            for (int t = lo; t < sp->count; t++) {
                 const long long pa = sp->start + (t == 0 ? 0 : sp->end[t - 1]);
                 while (b < nx->count && nx->start + (b == 0 ? 0 : nx->end[b - 1]) < pa) b++;
                 if (b < nx->count && nx->start + (b == 0 ? 0 : nx->end[b - 1]) == pa) {
@@ -234,6 +253,7 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
             for (int t = i; t <= t_last; t++) out[done++] = sp->value[t];
             st = job.origin;
             rng_stream_jump(&st, sp->start + sp->end[t_last]);
+            used = sp->start + sp->end[t_last];
             break;
         }
         for (int t = i; t < stop_at; t++) out[done++] = sp->value[t];
@@ -245,8 +265,11 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
         /* no shared start, or the last span: go on from this span's end */
         st = sp->tail;
         for (; done < n; done++) out[done] = chisq_one(a, &job.gs, &st);
+        used = sp->start + st.used;
         break;
     }
+    last_df = df;
+    last_per = (double)used / n;
     rng_stream_close(&st);
     /* the set-ups the serial calls would have left */
     gamma_remembered = job.gs;
