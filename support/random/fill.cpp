@@ -213,12 +213,13 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
     job.task_seconds = 0.0;
     job.worker_spans = nspans;
     {
-        long long length, cap, caller = 0; /* caller: the calling thread's span, or 0 */
-        if (nspans == 1) {
-            /* one span: exactly the n variates from the true start */
-            length = 0;
-            cap = n;
-        } else {
+        long long length = 0, cap = n, caller = 0; /* caller: the calling thread's span, or 0 */
+        /* beside the task of the last run and of its length, the calling
+         * thread may take a span of its own */
+        const int balance = task != NULL && beside.task == task && beside.n == n &&
+                            n / (nspans + 1) >= kMinPerThread &&
+                            (nspans > 1 || (df == last_df && last_per > 0.0));
+        if (nspans > 1 || balance) {
             double per;
             if (df == last_df && last_per > 0.0) {
                 per = last_per;
@@ -232,8 +233,7 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
             if (per > 3.0) per = 3.0;
             const double total = 1.05 * per * n;
             length = (long long)(total / nspans) + 1;
-            if (task != NULL && beside.task == task && beside.n == n &&
-                n / (nspans + 1) >= kMinPerThread) {
+            if (balance) {
                 /* nspans spans of l and one of l - raws after the task */
                 const double l = (total + beside.raws) / (nspans + 1);
                 if (l - beside.raws >= kMinCallerSpan) {
@@ -245,6 +245,11 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
              * stays below the raw values it decodes (in all at most
              * 3.15 n + nspans (kOverlap + 1), within the worksize) */
             cap = length + kOverlap;
+            if (nspans == 1 && caller == 0) {
+                /* one span after all */
+                length = 0;
+                cap = n;
+            }
         }
         if (caller > 0) nspans++;
         job.nspans = nspans;
@@ -254,6 +259,7 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
         for (int w = 0; w < nspans; w++) {
             struct span *sp = &job.spans[w];
             sp->start = (long long)w * length;
+            /* one span: exactly the n variates from the true start */
             sp->stop = nspans == 1 ? (1LL << 62) : (long long)(w + 1) * length + kOverlap;
             sp->cap = (int)cap;
             if (w == job.worker_spans && caller > 0) {
