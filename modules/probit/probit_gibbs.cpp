@@ -221,17 +221,15 @@ struct probit_pass {
     const double *beta;
     double *v, *fit, *z, *v_mean, *xb_mean, *z_mean;
     const float *chi;
+    const double *lo, *hi, *u; /* the latent draws' bounds and uniforms */
     int n, k;
     double r, m;
     int means;
 };
 
-/* fit = Xc beta for the rows of this part */
-static void probit_fits(void *ctx, int part, int nparts)
+/* fit = Xc beta for rows first..last-1 */
+static void probit_fit_rows(const struct probit_pass *ps, int first, int last)
 {
-    const struct probit_pass *ps = (const struct probit_pass *)ctx;
-    const int first = (int)((long long)part * ps->n / nparts);
-    const int last = (int)((long long)(part + 1) * ps->n / nparts);
     double fu[kRows];
     for (int j0 = first; j0 < last; j0 += kRows) {
         const int rows = last - j0 < kRows ? last - j0 : kRows;
@@ -264,12 +262,18 @@ static void probit_fits(void *ctx, int part, int nparts)
     }
 }
 
-/* the variance scalars and the three means for the rows of this part */
-static void probit_scalars(void *ctx, int part, int nparts)
+/* fit = Xc beta for the rows of this part */
+static void probit_fits(void *ctx, int part, int nparts)
 {
     const struct probit_pass *ps = (const struct probit_pass *)ctx;
     const int first = (int)((long long)part * ps->n / nparts);
     const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    probit_fit_rows(ps, first, last);
+}
+
+/* the variance scalars and the three means for rows first..last-1 */
+static void probit_scalar_rows(const struct probit_pass *ps, int first, int last)
+{
     for (int j = first; j < last; j++) {
         double e = ps->z[j] - ps->fit[j];
         ps->v[j] = (e * e + ps->r) / (double)ps->chi[j];
@@ -280,6 +284,29 @@ static void probit_scalars(void *ctx, int part, int nparts)
             ps->xb_mean[j] = ps->fit[j] / ps->m + ps->xb_mean[j];
             ps->z_mean[j] = ps->z[j] / ps->m + ps->z_mean[j];
         }
+}
+
+/* the variance scalars and the three means for the rows of this part */
+static void probit_scalars(void *ctx, int part, int nparts)
+{
+    const struct probit_pass *ps = (const struct probit_pass *)ctx;
+    const int first = (int)((long long)part * ps->n / nparts);
+    const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    probit_scalar_rows(ps, first, last);
+}
+
+/* The three steps after the coefficient draw for the rows of this part,
+ * one after the other: each row's values depend on that row alone (the
+ * latent draw reads the variance scalar before the row's new one replaces
+ * it).  One pass keeps a part's rows in its thread's cache. */
+static void probit_rows(void *ctx, int part, int nparts)
+{
+    const struct probit_pass *ps = (const struct probit_pass *)ctx;
+    const int first = (int)((long long)part * ps->n / nparts);
+    const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    probit_fit_rows(ps, first, last);
+    truncn_given_range(first, last, ps->fit, ps->v, ps->lo, ps->hi, ps->u, ps->z);
+    probit_scalar_rows(ps, first, last);
 }
 
 /* The normal equations as the task beside the chi-square run. */
@@ -370,7 +397,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         }
 
         pool_guard guard = {par_start(nthreads)};
-        struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi, n, k, 0.0, m, 0};
+        struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi,
+                                 lo, hi, ubuf, n, k, 0.0, m, 0};
         /* the normal equations on this thread only (the workers draw) */
         struct normeq_task_args ne = {Xc, z, v, n, k, 1, A, b, nwork};
         int failed = 0;
@@ -404,16 +432,18 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                 break;
             }
 
-            par_run(guard.pool, probit_fits, &ps);
-            if (ahead) {
-                truncn_given(n, fit, v, lo, hi, ubuf, z, guard.pool);
-            } else {
-                truncn_fill(n, fit, v, lo, hi, z, guard.pool);
-                genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
-            }
             ps.r = r;
             ps.means = i >= nburn;
-            par_run(guard.pool, probit_scalars, &ps);
+            if (ahead) {
+                /* the uniforms and chi-squares at hand: the fits, the
+                 * latent draws and the variance scalars row by row */
+                par_run(guard.pool, probit_rows, &ps);
+            } else {
+                par_run(guard.pool, probit_fits, &ps);
+                truncn_fill(n, fit, v, lo, hi, z, guard.pool);
+                genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
+                par_run(guard.pool, probit_scalars, &ps);
+            }
 
             if (r_rate != 0.0) {
                 /* prior parameters the gamma generator refuses end the call

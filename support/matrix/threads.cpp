@@ -19,6 +19,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -49,9 +50,27 @@ struct par_pool {
     std::atomic<bool> stopping;
 };
 
-/* A draw's parallel steps follow each other within microseconds, so a
- * waiting thread first spins this many rounds before it sleeps. */
-static const int kSpin = 2000;
+/* A draw's parallel steps follow each other within tens of microseconds
+ * (the serial steps between them), so a waiting thread first spins for up
+ * to this long before it sleeps: waking a sleeping worker costs about as
+ * much as a short step itself.  The clock is read every kSpinCheck rounds
+ * (a pause takes from a few to some tens of nanoseconds by processor). */
+static const std::chrono::microseconds kSpinFor(500);
+static const int kSpinCheck = 64;
+
+/* Spins until done() holds or kSpinFor has passed; true if done() holds. */
+template <class Done>
+static bool spin_until(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpinFor;
+    for (;;) {
+        for (int i = 0; i < kSpinCheck; i++) {
+            if (done()) return true;
+            PAR_PAUSE();
+        }
+        if (std::chrono::steady_clock::now() >= until) return done();
+    }
+}
 
 int par_threads(void)
 {
@@ -70,13 +89,11 @@ static void worker_loop(par_pool *p, int part)
 {
     unsigned long seen = 0;
     for (;;) {
-        int spin = 0;
-        while (!p->stopping.load(std::memory_order_acquire) &&
-               p->generation.load(std::memory_order_acquire) == seen && spin < kSpin) {
-            PAR_PAUSE();
-            spin++;
-        }
-        if (spin == kSpin) {
+        const bool woken = spin_until([&] {
+            return p->stopping.load(std::memory_order_acquire) ||
+                   p->generation.load(std::memory_order_acquire) != seen;
+        });
+        if (!woken) {
             std::unique_lock<std::mutex> hold(p->lock);
             p->wake.wait(hold, [&] {
                 return p->stopping.load() || p->generation.load() != seen;
@@ -138,9 +155,7 @@ void par_run(par_pool *p, void (*fn)(void *ctx, int part, int nparts), void *ctx
     fn(ctx, 0, p->nthreads);
     for (int w = 1; w < p->nthreads; w++)
         if (!p->started[w]) fn(ctx, w, p->nthreads);
-    for (int spin = 0; spin < kSpin && p->pending.load(std::memory_order_acquire) != 0; spin++)
-        PAR_PAUSE();
-    if (p->pending.load(std::memory_order_acquire) != 0) {
+    if (!spin_until([&] { return p->pending.load(std::memory_order_acquire) == 0; })) {
         std::unique_lock<std::mutex> hold(p->lock);
         p->done.wait(hold, [&] { return p->pending.load() == 0; });
     }

@@ -234,23 +234,28 @@ struct truncn_job {
     double *out;
 };
 
-/* the transform of elements first..last-1 of this part, with given u */
+void truncn_given_range(int first, int last, const double *mu, const double *var,
+                        const double *lower, const double *upper, const double *u, double *out)
+{
+    for (int i = first; i < last; i++) {
+        const double sd = sqrt(var[i]);
+        const double alpha = (lower[i] - mu[i]) / sd;
+        const double beta = (upper[i] - mu[i]) / sd;
+        double ta = alpha / sqrt(2.0);
+        double tb = beta / sqrt(2.0);
+        const double Fa = (errf(&ta) + 1.0) * 0.5;
+        const double Fb = (errf(&tb) + 1.0) * 0.5;
+        out[i] = truncn_one(mu[i], sd, lower[i], upper[i], alpha, beta, Fa, Fb, u[i]);
+    }
+}
+
+/* the transform of the elements of this part, with given u */
 static void truncn_part(void *ctx, int part, int nparts)
 {
     const struct truncn_job *job = (const struct truncn_job *)ctx;
     const int first = (int)((long long)part * job->n / nparts);
     const int last = (int)((long long)(part + 1) * job->n / nparts);
-    for (int i = first; i < last; i++) {
-        const double sd = sqrt(job->var[i]);
-        const double alpha = (job->lower[i] - job->mu[i]) / sd;
-        const double beta = (job->upper[i] - job->mu[i]) / sd;
-        double ta = alpha / sqrt(2.0);
-        double tb = beta / sqrt(2.0);
-        const double Fa = (errf(&ta) + 1.0) * 0.5;
-        const double Fb = (errf(&tb) + 1.0) * 0.5;
-        job->out[i] = truncn_one(job->mu[i], sd, job->lower[i], job->upper[i], alpha, beta, Fa, Fb,
-                                 job->u[i]);
-    }
+    truncn_given_range(first, last, job->mu, job->var, job->lower, job->upper, job->u, job->out);
 }
 
 #ifndef GIBBS_PLAIN_PATHS

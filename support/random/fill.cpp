@@ -35,6 +35,8 @@
 
 #include <stdint.h>
 
+#include <chrono>
+
 /* below this many variates per thread the run is drawn serially */
 static const int kMinPerThread = 1024;
 /* raw values decoded beyond the start of the next span */
@@ -73,6 +75,26 @@ static inline float chisq_one(float a, struct gamma_setup *gs, struct rng_stream
     return 2.0f * gamma_stream(a, gs, st);
 }
 
+/* The raw values a variate took in the last parallel run and its degrees
+ * of freedom: the next run of the same degrees of freedom cuts its spans
+ * by it instead of drawing a pilot.  Where the spans are cut changes no
+ * value, only how much of them the true sequence uses. */
+static float last_df = 0.0f;
+static double last_per = 0.0;
+
+/* The task beside the last run, its length in the time of a raw value's
+ * decoding, and the run's length: a run beside the same task and of the
+ * same length gives the calling thread a span of its own after the task,
+ * shorter than the workers' by that much, so that all end together. */
+static struct {
+    void (*task)(void *);
+    int n;
+    double raws;
+} beside = {NULL, 0, 0.0};
+/* no span of its own for the calling thread shorter than this many raw
+ * values */
+static const int kMinCallerSpan = 4 * kOverlap;
+
 /* One thread's decoding: values and the raw position after each. */
 struct span {
     long long start, stop;  /* decode from start until a variate starts at or past stop */
@@ -80,6 +102,7 @@ struct span {
     float *value;
     int32_t *end;           /* raw position after the variate, relative to start */
     struct rng_stream tail; /* the stream after the last variate */
+    double seconds;         /* the decoding's time */
 };
 
 struct fill_job {
@@ -88,34 +111,49 @@ struct fill_job {
     struct rng_stream origin;
     struct span *spans;
     int nspans;
+    int worker_spans;          /* spans 0 .. worker_spans-1 go to parts first_part.., any
+                                  other (at most one) to part 0 after the task */
     int first_part;            /* the part that decodes span 0 */
     void (*task)(void *);      /* run by part 0 alongside, or NULL */
     void *task_ctx;
+    double task_seconds;
 };
+
+typedef std::chrono::steady_clock fill_clock;
+
+static double seconds_since(fill_clock::time_point t0)
+{
+    return std::chrono::duration<double>(fill_clock::now() - t0).count();
+}
+
+static void decode_one(struct fill_job *job, int w)
+{
+    const fill_clock::time_point t0 = fill_clock::now();
+    struct span *sp = &job->spans[w];
+    struct gamma_setup gs = job->gs;
+    struct rng_stream st = job->origin;
+    rng_stream_jump(&st, sp->start);
+    st.used = 0;
+    sp->count = chisq_stream_span(job->a, &gs, &st, sp->cap, sp->stop - sp->start, sp->value,
+                                  sp->end);
+    sp->tail = st;
+    sp->seconds = seconds_since(t0);
+}
 
 static void decode_span(void *ctx, int part, int nparts)
 {
     (void)nparts;
     struct fill_job *job = (struct fill_job *)ctx;
     if (job->task != NULL && part == 0) {
+        const fill_clock::time_point t0 = fill_clock::now();
         job->task(job->task_ctx);
+        job->task_seconds = seconds_since(t0);
+        if (job->nspans > job->worker_spans) decode_one(job, job->worker_spans);
         return;
     }
     const int w = part - job->first_part;
-    if (w < 0 || w >= job->nspans) return;
-    struct span *sp = &job->spans[w];
-    struct gamma_setup gs = job->gs;
-    struct rng_stream st = job->origin;
-    rng_stream_jump(&st, sp->start);
-    st.used = 0;
-    int count = 0;
-    while (count < sp->cap && sp->start + st.used < sp->stop) {
-        sp->value[count] = chisq_one(job->a, &gs, &st);
-        sp->end[count] = (int32_t)st.used;
-        count++;
-    }
-    sp->count = count;
-    sp->tail = st;
+    if (w < 0 || w >= job->worker_spans) return;
+    decode_one(job, w);
 }
 
 /* worker storage: per span cap values and cap positions */
@@ -130,8 +168,8 @@ static long long span_cap(int n, int nspans)
 long long genchisq_fill_worksize(int n, int nthreads)
 {
     if (nthreads < 2) return 0;
-    /* s spans of span_cap(n, s) entries for s <= nthreads (at most
-     * 3.2 n + s (kOverlap + 2)), or one span of n entries */
+    /* room for s <= nthreads spans of 3.15 n + s (kOverlap + 1) entries
+     * in all, or one span of n entries */
     long long entries = nthreads * span_cap(n, nthreads) + nthreads;
     if (entries < n) entries = n;
     return (long long)nthreads * sizeof(struct span) +
@@ -169,45 +207,93 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
     job.a = a;
     job.gs = gamma_remembered;
     job.origin = st;
-    job.nspans = nspans;
     job.first_part = task ? 1 : 0;
     job.task = task;
     job.task_ctx = ctx;
+    job.task_seconds = 0.0;
+    job.worker_spans = nspans;
     {
-        long long length, cap;
-        if (nspans == 1) {
-            /* one span: exactly the n variates from the true start */
-            length = 0;
-            cap = n;
-        } else {
-            /* the pilot: how many raw values the first variates take */
-            struct rng_stream probe = st;
-            struct gamma_setup gs = gamma_remembered;
-            for (int j = 0; j < kPilot; j++) chisq_one(a, &gs, &probe);
-            double per = (double)probe.used / kPilot;
+        long long length = 0, cap = n, caller = 0; /* caller: the calling thread's span, or 0 */
+        /* beside the task of the last run and of its length, the calling
+         * thread may take a span of its own */
+        const int balance = task != NULL && beside.task == task && beside.n == n &&
+                            n / (nspans + 1) >= kMinPerThread &&
+                            (nspans > 1 || (df == last_df && last_per > 0.0));
+        if (nspans > 1 || balance) {
+            double per;
+            if (df == last_df && last_per > 0.0) {
+                per = last_per;
+            } else {
+                /* the pilot: how many raw values the first variates take */
+                struct rng_stream probe = st;
+                struct gamma_setup gs = gamma_remembered;
+                for (int j = 0; j < kPilot; j++) chisq_one(a, &gs, &probe);
+                per = (double)probe.used / kPilot;
+            }
             if (per > 3.0) per = 3.0;
-            length = (long long)(1.05 * per * n / nspans) + 1;
-            cap = span_cap(n, nspans);
+            const double total = 1.05 * per * n;
+            length = (long long)(total / nspans) + 1;
+            if (balance) {
+                /* nspans spans of l and one of l - raws after the task */
+                const double l = (total + beside.raws) / (nspans + 1);
+                if (l - beside.raws >= kMinCallerSpan) {
+                    length = (long long)l + 1;
+                    caller = (long long)(l - beside.raws) + 1;
+                }
+            }
+            /* each variate takes at least one raw value: a span's count
+             * stays below the raw values it decodes (in all at most
+             * 3.15 n + nspans (kOverlap + 1), within the worksize) */
+            cap = length + kOverlap;
+            if (nspans == 1 && caller == 0) {
+                /* one span after all */
+                length = 0;
+                cap = n;
+            }
         }
+        if (caller > 0) nspans++;
+        job.nspans = nspans;
         char *p = (char *)work;
         job.spans = (struct span *)p;
         p += sizeof(struct span) * nspans;
         for (int w = 0; w < nspans; w++) {
             struct span *sp = &job.spans[w];
             sp->start = (long long)w * length;
+            /* one span: exactly the n variates from the true start */
             sp->stop = nspans == 1 ? (1LL << 62) : (long long)(w + 1) * length + kOverlap;
             sp->cap = (int)cap;
+            if (w == job.worker_spans && caller > 0) {
+                sp->stop = sp->start + caller + kOverlap;
+                sp->cap = (int)(caller + kOverlap);
+            }
             sp->count = 0;
+            sp->seconds = 0.0;
             sp->value = (float *)p;
-            p += sizeof(float) * cap;
+            p += sizeof(float) * sp->cap;
             sp->end = (int32_t *)p;
-            p += sizeof(int32_t) * cap;
+            p += sizeof(int32_t) * sp->cap;
         }
     }
     par_run(pool, decode_span, &job);
+    if (task != NULL) {
+        /* the task's time in raw values decoded, for the next run */
+        double seconds = 0.0, raws = 0.0;
+        for (int w = 0; w < nspans; w++) {
+            seconds += job.spans[w].seconds;
+            raws += (double)job.spans[w].tail.used;
+        }
+        if (seconds > 0.0 && raws > 0.0) {
+            const double now = job.task_seconds / (seconds / raws);
+            const int same = beside.task == task && beside.n == n;
+            beside.raws = same ? 0.5 * (beside.raws + now) : now;
+            beside.task = task;
+            beside.n = n;
+        }
+    }
 
     /* follow the true sequence through the spans */
     int done = 0;
+    long long used = 0; /* raw values the run takes */
     int w = 0, i = 0; /* the true sequence is at variate i of span w */
     for (;;) {
         struct span *sp = &job.spans[w];
@@ -216,8 +302,19 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
         if (w + 1 < nspans) {
             /* the first variate start shared with span w + 1 */
             const struct span *nx = &job.spans[w + 1];
+            /* span w + 1 starts no variate before its own start: the
+             * search begins at the first variate of span w starting at or
+             * past it (the starts ascend) */
+            int lo = i, hi = sp->count;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (sp->start + (mid == 0 ? 0 : sp->end[mid - 1]) < nx->start)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
             int b = 0;
-            for (int t = i; t < sp->count; t++) {
+            for (int t = lo; t < sp->count; t++) {
                 const long long pa = sp->start + (t == 0 ? 0 : sp->end[t - 1]);
                 while (b < nx->count && nx->start + (b == 0 ? 0 : nx->end[b - 1]) < pa) b++;
                 if (b < nx->count && nx->start + (b == 0 ? 0 : nx->end[b - 1]) == pa) {
@@ -234,6 +331,7 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
             for (int t = i; t <= t_last; t++) out[done++] = sp->value[t];
             st = job.origin;
             rng_stream_jump(&st, sp->start + sp->end[t_last]);
+            used = sp->start + sp->end[t_last];
             break;
         }
         for (int t = i; t < stop_at; t++) out[done++] = sp->value[t];
@@ -245,8 +343,11 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
         /* no shared start, or the last span: go on from this span's end */
         st = sp->tail;
         for (; done < n; done++) out[done] = chisq_one(a, &job.gs, &st);
+        used = sp->start + st.used;
         break;
     }
+    last_df = df;
+    last_per = (double)used / n;
     rng_stream_close(&st);
     /* the set-ups the serial calls would have left */
     gamma_remembered = job.gs;

@@ -95,6 +95,9 @@ void truncn_fill(int n, const double *mu, const double *var, const double *lower
 void truncn_uniforms(int n, double *u, struct par_pool *pool);
 void truncn_given(int n, const double *mu, const double *var, const double *lower,
                   const double *upper, const double *u, double *out, struct par_pool *pool);
+/* truncn_given's draws of elements first..last-1 only, on this thread */
+void truncn_given_range(int first, int last, const double *mu, const double *var,
+                        const double *lower, const double *upper, const double *u, double *out);
 void stdn_vec(int n, double *out);
 void normal_rnd(double **a, int n, double *out);
 /* normal_rnd with its scratch supplied (z and p, n doubles each); returns 0,

@@ -11,6 +11,8 @@
 #ifndef SUPPORT_RANDOM_RAWSTEP_H
 #define SUPPORT_RANDOM_RAWSTEP_H
 
+#include <stdint.h>
+
 #include "random.h"
 
 #define RNG_NUMG 32
@@ -156,6 +158,11 @@ float gamma_stream(float a, struct gamma_setup *gs, struct rng_stream *st)
 void gamma_prepare(float a, struct gamma_setup *gs) __attribute__((visibility("hidden")));
 /* out[0..n-1] = 2 gamma_stream(a, gs, st), n times in turn */
 void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, int n, float *out)
+    __attribute__((visibility("hidden")));
+/* value[i] = 2 gamma_stream(a, gs, st) and end[i] = st->used after it, in
+ * turn, while i < cap and st->used < limit; returns the count drawn */
+int chisq_stream_span(float a, struct gamma_setup *gs, struct rng_stream *st, int cap,
+                      long long limit, float *value, int32_t *end)
     __attribute__((visibility("hidden")));
 /* the set-ups stdgamma itself keeps */
 extern struct gamma_setup gamma_remembered __attribute__((visibility("hidden")));

@@ -422,6 +422,23 @@ void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, in
     *st = s;
 }
 
+int chisq_stream_span(float a, struct gamma_setup *gs, struct rng_stream *st, int cap,
+                      long long limit, float *value, int32_t *end)
+{
+    /* locals, as in chisq_stream_run */
+    struct gamma_setup g = *gs;
+    struct rng_stream s = *st;
+    int count = 0;
+    while (count < cap && s.used < limit) {
+        value[count] = 2.0f * gamma_body(a, &g, &s);
+        end[count] = (int32_t)s.used;
+        count++;
+    }
+    *gs = g;
+    *st = s;
+    return count;
+}
+
 /* Both set-ups for a >= 1, exactly as stdgamma makes them. */
 void gamma_prepare(float a, struct gamma_setup *gs)
 {
