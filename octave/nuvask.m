@@ -140,7 +140,8 @@
 % equations, the fitted values, the latent and chi-square draws from their
 % places in the stream, the means) is shared among worker threads: as many
 % as the environment variable GIBBS_THREADS says (a whole number from 1 to
-% 64, read at every call), else the machine's hardware threads, at most 8.
+% 64, read at every call), else the processors the process may use (fewer
+% under taskset or a container's CPU limit), at most 8.
 % The draws are the same, bit for bit, for every thread count; no thread
 % outlives the call.
 %

@@ -49,8 +49,8 @@ double dotrange(const double *first, const double *last, const double *p);
  * fn(ctx, part, nparts) for part = 0..nparts-1, part 0 on the calling
  * thread, and returns when all are done; par_stop joins the workers.
  * Workers must not call the host.  par_threads is the count to use: the
- * environment variable GIBBS_THREADS (1 to 64), else the machine's hardware
- * threads, at most 8. */
+ * environment variable GIBBS_THREADS (1 to 64), else the processors the
+ * process may run on (its affinity mask, a cgroup CPU quota), at most 8. */
 struct par_pool;
 int par_threads(void);
 struct par_pool *par_start(int nthreads);

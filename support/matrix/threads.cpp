@@ -12,11 +12,19 @@
  *
  * The thread count comes from the environment variable GIBBS_THREADS
  * (a whole number from 1 to 64; anything else is ignored), and defaults to
- * the machine's hardware threads, at most 8.
+ * the processors this process may run on, at most 8: the hardware threads,
+ * fewer where the process is bound to some of them (taskset, a container's
+ * cpuset) or given a share of their time (a cgroup CPU quota).  Every
+ * part of a step must run before the step ends, so threads beyond the
+ * processors there are would only queue for them.
  */
 #include "matrix.h"
 
+#include <stdio.h>
 #include <stdlib.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -58,7 +66,10 @@ struct par_pool {
 static const std::chrono::microseconds kSpinFor(500);
 static const int kSpinCheck = 64;
 
-/* Spins until done() holds or kSpinFor has passed; true if done() holds. */
+/* Spins until done() holds or kSpinFor has passed; true if done() holds.
+ * Between its rounds it offers its processor to any other runnable thread,
+ * so that a spinning thread never holds up a working one where there are
+ * more threads than processors (the machine busy with other work). */
 template <class Done>
 static bool spin_until(Done done)
 {
@@ -69,7 +80,40 @@ static bool spin_until(Done done)
             PAR_PAUSE();
         }
         if (std::chrono::steady_clock::now() >= until) return done();
+        std::this_thread::yield();
     }
+}
+
+/* The processors this process may use: the hardware threads, or fewer
+ * where its affinity mask or a cgroup (v2) CPU quota says so. */
+static int usable_processors(void)
+{
+    unsigned hw = std::thread::hardware_concurrency();
+    int count = hw < 1 ? 1 : (int)hw;
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int bound = CPU_COUNT(&set);
+        if (bound >= 1 && bound < count) count = bound;
+    }
+    /* "max 100000" is no quota; "200000 100000" is two processors' time */
+    FILE *f = fopen("/sys/fs/cgroup/cpu.max", "r");
+    if (f != NULL) {
+        char quota[32];
+        long period = 0;
+        if (fscanf(f, "%31s %ld", quota, &period) == 2 && period > 0) {
+            char *end = NULL;
+            long q = strtol(quota, &end, 10);
+            if (end != quota && *end == '\0' && q > 0) {
+                long share = (q + period - 1) / period;
+                if (share >= 1 && share < count) count = (int)share;
+            }
+        }
+        fclose(f);
+    }
+#endif
+    return count;
 }
 
 int par_threads(void)
@@ -80,9 +124,8 @@ int par_threads(void)
         long value = strtol(text, &end, 10);
         if (end != text && *end == '\0' && value >= 1 && value <= kMaxThreads) return (int)value;
     }
-    unsigned hw = std::thread::hardware_concurrency();
-    if (hw < 1) hw = 1;
-    return hw > (unsigned)kDefaultCap ? kDefaultCap : (int)hw;
+    int usable = usable_processors();
+    return usable > kDefaultCap ? kDefaultCap : usable;
 }
 
 static void worker_loop(par_pool *p, int part)

@@ -3,6 +3,9 @@
 // bits in every entry of A and b, for both kinds of scaling, for shapes
 // around the tile and block sizes and for every thread count.
 #include <gtest/gtest.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <math.h>
 #include <stdlib.h>
@@ -119,6 +122,31 @@ TEST(Threads, count_comes_from_the_environment_within_bounds)
     }
     unsetenv("GIBBS_THREADS");
 }
+
+#if defined(__linux__)
+TEST(Threads, default_count_keeps_to_the_processors_the_process_is_bound_to)
+{
+    // bound to one processor (as under taskset -c 0), the default is one
+    // thread, whatever the machine has; GIBBS_THREADS still rules
+    cpu_set_t saved, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &saved)) first++;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    unsetenv("GIBBS_THREADS");
+    const int bound = par_threads();
+    setenv("GIBBS_THREADS", "4", 1);
+    const int asked = par_threads();
+    unsetenv("GIBBS_THREADS");
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(bound, 1);
+    EXPECT_EQ(asked, 4);
+    const int all = CPU_COUNT(&saved);
+    EXPECT_EQ(par_threads() <= (all < 8 ? all : 8), true);
+}
+#endif
 
 TEST(NormalEquations, workspace_size_is_refused_when_it_would_overflow)
 {
