@@ -33,6 +33,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "../common/chain_pool.h"
 #include "../common/lanes.h"
 #include "../common/progress.h"
 #include "matrix.h"
@@ -308,28 +309,6 @@ static void probit_rows(void *ctx, int part, int nparts)
     truncn_given_range(first, last, ps->fit, ps->v, ps->lo, ps->hi, ps->u, ps->z);
     probit_scalar_rows(ps, first, last);
 }
-
-/* The normal equations as the task beside the chi-square run. */
-struct normeq_task_args {
-    double *const *Xc;
-    const double *y, *v;
-    int n, k, divide;
-    double **A;
-    double *b, *work;
-};
-
-static void normeq_task(void *ctx)
-{
-    const struct normeq_task_args *t = (const struct normeq_task_args *)ctx;
-    normeq(t->Xc, t->y, t->v, t->n, t->k, t->divide, t->A, t->b, t->work, NULL);
-}
-
-/* Stops the workers however the call ends (a host error unwinds through
- * here too); errors themselves are raised only after par_stop. */
-struct pool_guard {
-    par_pool *pool;
-    ~pool_guard() { par_stop(pool); }
-};
 
 void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                   int ndraws, int nburn, double r_rate, double r_shape,
