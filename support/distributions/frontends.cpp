@@ -219,6 +219,35 @@ static void one_search(cum4 cumfn, double *a1, double *a2, double *a3, double *a
     search_result(status, bound, lowend, lo, hi);
 }
 
+/* A cumulative of two arguments to both tails: chicum, poicum, tcum. */
+typedef void (*cum2)(const double *, const double *, double *, double *);
+
+/* The search of the chi-square, Poisson and t front ends for one of
+ * cumfn's two arguments, *sought (started by the caller), by invr on
+ * [lo, hi]; the tails start at 0 for each call, so that a cumulative that
+ * sets neither shows as no value. */
+static void one_search2(cum2 cumfn, double *a1, double *a2, double *sought, double lo, double hi,
+                        const double *p, const double *q, int qporq, int *status, double *bound)
+{
+    double cum, ccum, fx = 0.0;
+    int lowend, fpos;
+
+    search_setup(lo, hi);
+    *status = 0;
+    invr(status, sought, &fx, &lowend, &fpos);
+    while (*status == 1) {
+        cum = ccum = 0.0;
+        cumfn(a1, a2, &cum, &ccum);
+        if (no_value(cum, ccum)) {
+            *status = 10;
+            return;
+        }
+        fx = qporq ? cum - *p : ccum - *q;
+        invr(status, sought, &fx, &lowend, &fpos);
+    }
+    search_result(status, bound, lowend, lo, hi);
+}
+
 void dist_beta(const int *which, double *p, double *q, double *x, double *y, double *a, double *b,
                int *status, double *bound)
 {
@@ -315,8 +344,8 @@ void dist_binom(const int *which, double *p, double *q, double *s, double *trial
 void dist_chisq(const int *which, double *p, double *q, double *x, double *df, int *status,
                 double *bound)
 {
-    double cum, ccum, fx, lo;
-    int qporq, lowend, fpos;
+    double cum, ccum, lo;
+    int qporq;
 
     if (bad_which(*which, 3, status, bound)) return;
     if (*which != 1) {
@@ -334,25 +363,11 @@ void dist_chisq(const int *which, double *p, double *q, double *x, double *df, i
         return;
     }
     qporq = *p <= *q;
-    fx = 0.0;
 
     double *sought = *which == 2 ? x : df;
     lo = *which == 2 ? 0.0 : rangelo;
     *sought = 5.0;
-    search_setup(lo, rangehi);
-    *status = 0;
-    invr(status, sought, &fx, &lowend, &fpos);
-    while (*status == 1) {
-        cum = ccum = 0.0;
-        chicum(x, df, &cum, &ccum);
-        if (no_value(cum, ccum)) {
-            *status = 10;
-            return;
-        }
-        fx = qporq ? cum - *p : ccum - *q;
-        invr(status, sought, &fx, &lowend, &fpos);
-    }
-    search_result(status, bound, lowend, lo, rangehi);
+    one_search2(chicum, x, df, sought, lo, rangehi, p, q, qporq, status, bound);
 }
 
 void dist_chisqnc(const int *which, double *p, double *q, double *x, double *df, double *nc,
@@ -641,8 +656,8 @@ void dist_normal(const int *which, double *p, double *q, double *x, double *mean
 void dist_poisson(const int *which, double *p, double *q, double *s, double *lambda, int *status,
                   double *bound)
 {
-    double cum, ccum, fx;
-    int qporq, lowend, fpos;
+    double cum, ccum;
+    int qporq;
 
     if (bad_which(*which, 3, status, bound)) return;
     if (*which != 1) {
@@ -662,31 +677,17 @@ void dist_poisson(const int *which, double *p, double *q, double *s, double *lam
         return;
     }
     qporq = *p <= *q;
-    fx = 0.0;
 
     double *sought = *which == 2 ? s : lambda;
     *sought = 5.0;
-    search_setup(0.0, rangehi);
-    *status = 0;
-    invr(status, sought, &fx, &lowend, &fpos);
-    while (*status == 1) {
-        cum = ccum = 0.0;
-        poicum(s, lambda, &cum, &ccum);
-        if (no_value(cum, ccum)) {
-            *status = 10;
-            return;
-        }
-        fx = qporq ? cum - *p : ccum - *q;
-        invr(status, sought, &fx, &lowend, &fpos);
-    }
-    search_result(status, bound, lowend, 0.0, rangehi);
+    one_search2(poicum, s, lambda, sought, 0.0, rangehi, p, q, qporq, status, bound);
 }
 
 void dist_t(const int *which, double *p, double *q, double *t, double *df, int *status,
             double *bound)
 {
-    double cum, ccum, fx, lo, hi;
-    int qporq, lowend, fpos;
+    double cum, ccum, lo, hi;
+    int qporq;
 
     if (bad_which(*which, 3, status, bound)) return;
     if (*which != 1) {
@@ -702,7 +703,6 @@ void dist_t(const int *which, double *p, double *q, double *t, double *df, int *
         return;
     }
     qporq = *p <= *q;
-    fx = 0.0;
 
     double *sought;
     if (*which == 2) {
@@ -720,17 +720,5 @@ void dist_t(const int *which, double *p, double *q, double *t, double *df, int *
         sought = df, lo = rangelo, hi = 1e10;
         *df = 5.0;
     }
-    search_setup(lo, hi);
-    *status = 0;
-    invr(status, sought, &fx, &lowend, &fpos);
-    while (*status == 1) {
-        tcum(t, df, &cum, &ccum);
-        if (no_value(cum, ccum)) {
-            *status = 10;
-            return;
-        }
-        fx = qporq ? cum - *p : ccum - *q;
-        invr(status, sought, &fx, &lowend, &fpos);
-    }
-    search_result(status, bound, lowend, lo, hi);
+    one_search2(tcum, t, df, sought, lo, hi, p, q, qporq, status, bound);
 }
