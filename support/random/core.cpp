@@ -343,3 +343,110 @@ void rng_stream_jump(struct rng_stream *st, long long count)
     st->s2 = (int)((long long)st->s2 * powmod(st->a2, count, st->m2) % st->m2);
     st->used += count;
 }
+
+#ifndef GIBBS_PLAIN_PATHS
+/* Raw values drawn ahead.  The step of one seed waits on the step before
+ * it, so the raw values of one stream come one at a time, each the length
+ * of a division and two products after the last.  A block is instead cut
+ * into kLanes segments of equal length, each started at its own position
+ * by a jump (the seeds times the multiplier to the segment's length) and
+ * stepped beside the others: the lanes are independent, and with AVX2 the
+ * compiler takes eight of them in one instruction.  Every step is integer
+ * arithmetic, exact on either path, so the values are those of the steps
+ * one by one.  The moduli, multipliers and Schrage constants are those
+ * initconst sets and the raw step uses (m1 = 2147483563 = 40014 * 53668 +
+ * 12211, m2 = 2147483399 = 40692 * 52774 + 3791); here they are literals,
+ * so that the divisions become products. */
+static const int kLanes = 16;
+
+static inline __attribute__((always_inline)) void lanes_body(int s1, int s2, int anti, int seg,
+                                                             long long j1, long long j2, int *out,
+                                                             int *end1, int *end2)
+{
+    int x1[kLanes], x2[kLanes];
+    x1[0] = s1;
+    x2[0] = s2;
+    for (int l = 1; l < kLanes; l++) {
+        x1[l] = (int)((long long)x1[l - 1] * j1 % 2147483563LL);
+        x2[l] = (int)((long long)x2[l - 1] * j2 % 2147483399LL);
+    }
+    const int flip = anti != 0 ? 1 : 0;
+    for (int t = 0; t < seg; t++)
+        for (int l = 0; l < kLanes; l++) {
+            int a = x1[l], b = x2[l], k;
+            k = a / 53668;
+            a = 40014 * (a - k * 53668) - k * 12211;
+            a = a < 0 ? a + 2147483563 : a;
+            k = b / 52774;
+            b = 40692 * (b - k * 52774) - k * 3791;
+            b = b < 0 ? b + 2147483399 : b;
+            x1[l] = a;
+            x2[l] = b;
+            int z = a - b;
+            z = z < 1 ? z + 2147483562 : z;
+            out[l * seg + t] = flip ? 2147483563 - z : z;
+        }
+    *end1 = x1[kLanes - 1];
+    *end2 = x2[kLanes - 1];
+}
+
+static void lanes_plain(int s1, int s2, int anti, int seg, long long j1, long long j2, int *out,
+                        int *end1, int *end2)
+{
+    lanes_body(s1, s2, anti, seg, j1, j2, out, end1, end2);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) static void lanes_avx2(int s1, int s2, int anti, int seg,
+                                                       long long j1, long long j2, int *out,
+                                                       int *end1, int *end2)
+{
+    lanes_body(s1, s2, anti, seg, j1, j2, out, end1, end2);
+}
+
+static int lanes_have_avx2(void)
+{
+    static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return yes;
+}
+#endif
+
+/* which lane kernel rng_stream_block takes: 0 the processor's best, 1 the
+ * plain one (for the tests) */
+static int lanes_forced_plain = 0;
+
+void rng_lanes_force_plain(int on) { lanes_forced_plain = on != 0; }
+
+void rng_stream_block(struct rng_stream *st, int count, int *out)
+{
+    int done = 0;
+    /* short blocks are not worth the jumps */
+    if (count >= 8 * kLanes) {
+        const int seg = count / kLanes;
+        const long long j1 = powmod(st->a1, seg, st->m1);
+        const long long j2 = powmod(st->a2, seg, st->m2);
+        int e1, e2;
+#if defined(__x86_64__) || defined(__i386__)
+        if (!lanes_forced_plain && lanes_have_avx2())
+            lanes_avx2(st->s1, st->s2, st->anti, seg, j1, j2, out, &e1, &e2);
+        else
+#endif
+            lanes_plain(st->s1, st->s2, st->anti, seg, j1, j2, out, &e1, &e2);
+        st->s1 = e1;
+        st->s2 = e2;
+        st->used += (long long)seg * kLanes;
+        done = seg * kLanes;
+    }
+    for (; done < count; done++) out[done] = rng_stream_raw(st);
+}
+
+void rng_ahead_refill(struct rng_ahead *r)
+{
+    int raw[RNG_AHEAD];
+    r->at = r->next;
+    rng_stream_block(&r->next, RNG_AHEAD, raw);
+    for (int t = 0; t < RNG_AHEAD; t++) r->u[t] = (float)(raw[t] * 4.656613057e-10);
+    r->pos = 0;
+    r->len = RNG_AHEAD;
+}
+#endif

@@ -259,6 +259,18 @@ static void truncn_part(void *ctx, int part, int nparts)
 }
 
 #ifndef GIBBS_PLAIN_PATHS
+/* u[0..n-1] from the next n raw values of the stream, drawn ahead in
+ * blocks */
+static void uniforms_ahead(struct rng_stream *st, int n, double *u)
+{
+    int raw[RNG_AHEAD];
+    for (int i0 = 0; i0 < n; i0 += RNG_AHEAD) {
+        const int count = n - i0 < RNG_AHEAD ? n - i0 : RNG_AHEAD;
+        rng_stream_block(st, count, raw);
+        for (int t = 0; t < count; t++) u[i0 + t] = (double)raw[t] * 4.656613057e-10;
+    }
+}
+
 struct uniform_job {
     int n;
     double *u;
@@ -273,7 +285,7 @@ static void uniform_part(void *ctx, int part, int nparts)
     const int last = (int)((long long)(part + 1) * job->n / nparts);
     struct rng_stream st = job->origin;
     rng_stream_jump(&st, first);
-    for (int i = first; i < last; i++) job->u[i] = (double)rng_stream_raw(&st) * 4.656613057e-10;
+    uniforms_ahead(&st, last - first, job->u + first);
 }
 #endif
 
@@ -294,7 +306,7 @@ void truncn_uniforms(int n, double *u, struct par_pool *pool)
         par_run(pool, uniform_part, &job);
         rng_stream_jump(&st, n);
     } else {
-        for (int i = 0; i < n; i++) u[i] = (double)rng_stream_raw(&st) * 4.656613057e-10;
+        uniforms_ahead(&st, n, u);
     }
     rng_stream_close(&st);
 #endif

@@ -144,6 +144,55 @@ static inline float rng_stream_unif01(struct rng_stream *st)
  * the multiplier to that power, modulo its modulus (exact in 64 bits). */
 void rng_stream_jump(struct rng_stream *st, long long count) __attribute__((visibility("hidden")));
 
+/* The next count raw values of the stream into out[0..count-1], the stream
+ * moved on past them: the values of count calls of rng_stream_raw, drawn
+ * in lanes (see core.cpp). */
+void rng_stream_block(struct rng_stream *st, int count, int *out)
+    __attribute__((visibility("hidden")));
+/* for the tests: on, rng_stream_block keeps to its kernel without AVX2 */
+void rng_lanes_force_plain(int on) __attribute__((visibility("hidden")));
+
+/* A stream read through blocks of raw values drawn ahead: for runs of
+ * variates long enough to use most of a block.  Drawing ahead takes
+ * nothing from the sequence; closing gives back the stream just past the
+ * last raw value read, as if each had been drawn by rng_stream_raw. */
+#define RNG_AHEAD 1024
+struct rng_ahead {
+    struct rng_stream at;   /* the stream at raw[0] */
+    struct rng_stream next; /* the stream past the block */
+    int pos, len;           /* u[pos] is the next value read; len are drawn */
+    float u[RNG_AHEAD];     /* the uniforms of unif01 of the block's raw values */
+};
+
+void rng_ahead_refill(struct rng_ahead *r) __attribute__((visibility("hidden"), noinline));
+
+static inline void rng_ahead_open(struct rng_ahead *r, const struct rng_stream *st)
+{
+    r->at = *st;
+    r->next = *st;
+    r->pos = 0;
+    r->len = 0;
+}
+
+static inline float rng_ahead_unif01(struct rng_ahead *r)
+{
+    if (__builtin_expect(r->pos == r->len, 0))
+        rng_ahead_refill(r);
+    return r->u[r->pos++];
+}
+
+/* raw values read since the stream was opened, plus its count then */
+static inline long long rng_ahead_used(const struct rng_ahead *r)
+{
+    return r->at.used + r->pos;
+}
+
+static inline void rng_ahead_close(const struct rng_ahead *r, struct rng_stream *st)
+{
+    *st = r->at;
+    rng_stream_jump(st, r->pos);
+}
+
 /* The remembered set-ups of the gamma generator (shapes of at least 1),
  * each keyed on the shape it was made for. */
 struct gamma_setup {

@@ -32,10 +32,16 @@ static const float q[8] = {0.6931472f, 0.9333737f, 0.9888778f, 0.9984959f,
 #ifdef GIBBS_PLAIN_PATHS
 #define UNIF(st) ((void)(st), unif01())
 #else
-#define UNIF(st) rng_stream_unif01(st)
+#define UNIF(st) stream_unif01(st)
 #endif
 
-static inline __attribute__((always_inline)) float expo_body(struct rng_stream *st)
+/* A variate reads its uniforms from a stream or, in long runs, through
+ * raw values drawn ahead; the bodies below are written once for both. */
+static inline float stream_unif01(struct rng_stream *st) { return rng_stream_unif01(st); }
+static inline float stream_unif01(struct rng_ahead *r) { return rng_ahead_unif01(r); }
+
+template <typename Stream>
+static inline __attribute__((always_inline)) float expo_body(Stream *st)
 {
     float a = 0.0f;
     float u = UNIF(st);
@@ -113,8 +119,8 @@ static const float fh[31] = {
  * stdnormal's callers, who use the variate itself); stdgamma branches on
  * the sign anyway, and is faster with the branch decided at the first
  * uniform. */
-static inline __attribute__((always_inline)) float normal_body(struct rng_stream *st,
-                                                               const bool signless)
+template <typename Stream>
+static inline __attribute__((always_inline)) float normal_body(Stream *st, const bool signless)
 {
     float u, s, ustar, base, w, tt, y;
     int i;
@@ -226,7 +232,7 @@ deliver:
 float stdexpo(void)
 {
 #ifdef GIBBS_PLAIN_PATHS
-    return expo_body(NULL);
+    return expo_body((struct rng_stream *)NULL);
 #else
     struct rng_stream st;
     rng_stream_open(&st);
@@ -239,7 +245,7 @@ float stdexpo(void)
 float stdnormal(void)
 {
 #ifdef GIBBS_PLAIN_PATHS
-    return normal_body(NULL, false);
+    return normal_body((struct rng_stream *)NULL, false);
 #else
     struct rng_stream st;
     rng_stream_open(&st);
@@ -285,7 +291,8 @@ static float gdq(float t, float v, const struct gamma_setup *gs)
     return (float)((double)gs->q0 + (double)t * (double)t * 0.5 * poly * (double)v);
 }
 
-static float gamma_gs(float a, struct rng_stream *st)
+template <typename Stream>
+static float gamma_gs(float a, Stream *st)
 {
     float b0, p, g, e;
 
@@ -330,8 +337,9 @@ static void gamma_setup2(float a, struct gamma_setup *gs)
     }
 }
 
+template <typename Stream>
 static inline __attribute__((always_inline)) float gamma_body(float a, struct gamma_setup *gs,
-                                                              struct rng_stream *st)
+                                                              Stream *st)
 {
     float t, x, g, u, v, qq, e, w;
 
@@ -410,12 +418,24 @@ float gamma_stream(float a, struct gamma_setup *gs, struct rng_stream *st)
     return gamma_body(a, gs, st);
 }
 
+/* below this many variates a run reads its stream directly: a block drawn
+ * ahead takes RNG_AHEAD raw values and a jump at the end */
+static const int kAheadRun = 512;
+
 void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, int n, float *out)
 {
     /* the set-ups and the stream in locals, so that the stores to out
      * (which might alias them, for all the compiler knows) do not send
      * them back to memory between the variates */
     struct gamma_setup g = *gs;
+    if (n >= kAheadRun) {
+        struct rng_ahead r;
+        rng_ahead_open(&r, st);
+        for (int j = 0; j < n; j++) out[j] = 2.0f * gamma_body(a, &g, &r);
+        rng_ahead_close(&r, st);
+        *gs = g;
+        return;
+    }
     struct rng_stream s = *st;
     for (int j = 0; j < n; j++) out[j] = 2.0f * gamma_body(a, &g, &s);
     *gs = g;
@@ -425,17 +445,18 @@ void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, in
 int chisq_stream_span(float a, struct gamma_setup *gs, struct rng_stream *st, int cap,
                       long long limit, float *value, int32_t *end)
 {
-    /* locals, as in chisq_stream_run */
+    /* locals, as in chisq_stream_run; spans are long, so read ahead */
     struct gamma_setup g = *gs;
-    struct rng_stream s = *st;
+    struct rng_ahead r;
+    rng_ahead_open(&r, st);
     int count = 0;
-    while (count < cap && s.used < limit) {
-        value[count] = 2.0f * gamma_body(a, &g, &s);
-        end[count] = (int32_t)s.used;
+    while (count < cap && rng_ahead_used(&r) < limit) {
+        value[count] = 2.0f * gamma_body(a, &g, &r);
+        end[count] = (int32_t)rng_ahead_used(&r);
         count++;
     }
     *gs = g;
-    *st = s;
+    rng_ahead_close(&r, st);
     return count;
 }
 
@@ -453,7 +474,7 @@ void gamma_prepare(float a, struct gamma_setup *gs)
 float stdgamma(float a)
 {
 #ifdef GIBBS_PLAIN_PATHS
-    return gamma_body(a, &gamma_remembered, NULL);
+    return gamma_body(a, &gamma_remembered, (struct rng_stream *)NULL);
 #else
     struct rng_stream st;
     rng_stream_open(&st);

@@ -1,0 +1,80 @@
+// Raw values drawn ahead in lanes: the values and the end state of the raw
+// steps taken one by one, on both lane kernels, with and without the
+// antithetic flag, for block lengths around the lane and segment sizes;
+// and a reader of uniforms through blocks that hands back the stream just
+// past its last value.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "random.h"
+#include "rawstep.h"
+
+namespace {
+
+struct Start {
+    int s1, s2, anti;
+};
+// the default pair, the smallest seeds and the largest, each way round
+const Start kStarts[] = {{1234567890, 123456789, 0}, {1, 1, 0},
+                         {2147483562, 2147483398, 0}, {1234567890, 123456789, 1},
+                         {2147483562, 1, 1}};
+const int kCounts[] = {0, 1, 15, 127, 128, 129, 255, 256, 1000, 1024, 1040, 4097};
+
+rng_stream stream_at(const Start &s)
+{
+    setallsd(1234567890, 123456789); // initialises the package
+    setant(s.anti);
+    setsd(s.s1, s.s2);
+    rng_stream st;
+    rng_stream_open(&st);
+    setant(0);
+    return st;
+}
+
+void expect_same_place(const rng_stream &a, const rng_stream &b, const char *what)
+{
+    EXPECT_EQ(a.s1, b.s1) << what;
+    EXPECT_EQ(a.s2, b.s2) << what;
+    EXPECT_EQ(a.used, b.used) << what;
+}
+
+}  // namespace
+
+TEST(RawAhead, blocks_equal_the_steps_one_by_one_on_both_kernels)
+{
+    for (int plain = 0; plain < 2; plain++) {
+        rng_lanes_force_plain(plain);
+        for (const Start &s : kStarts)
+            for (int count : kCounts) {
+                rng_stream one = stream_at(s), block = one;
+                std::vector<int> want(count), got(count + 1, -7);
+                for (int i = 0; i < count; i++) want[i] = rng_stream_raw(&one);
+                rng_stream_block(&block, count, got.data());
+                for (int i = 0; i < count; i++)
+                    ASSERT_EQ(got[i], want[i]) << "value " << i << " of " << count << ", seeds "
+                                               << s.s1 << " " << s.s2 << ", antithetic " << s.anti
+                                               << (plain ? ", plain kernel" : "");
+                EXPECT_EQ(got[count], -7) << "written past the block";
+                expect_same_place(block, one, "stream after the block");
+            }
+    }
+    rng_lanes_force_plain(0);
+}
+
+TEST(RawAhead, reader_gives_the_streams_uniforms_and_hands_back_its_place)
+{
+    for (const Start &s : kStarts)
+        for (int count : {0, 1, 1023, 1024, 1025, 3000}) {
+            rng_stream one = stream_at(s), through = one;
+            rng_ahead r;
+            rng_ahead_open(&r, &through);
+            for (int i = 0; i < count; i++) {
+                const float want = rng_stream_unif01(&one);
+                ASSERT_EQ(rng_ahead_unif01(&r), want) << "uniform " << i;
+                ASSERT_EQ(rng_ahead_used(&r), one.used) << "after uniform " << i;
+            }
+            rng_ahead_close(&r, &through);
+            expect_same_place(through, one, "stream after closing");
+        }
+}
