@@ -1,5 +1,5 @@
 // Cost of the generators on the draw loop's road: the raw step against a
-// bare loop of the same two Schrage steps, the uniform, the standard normal
+// bare loop of the same two Schrage steps, raw values drawn ahead in blocks, the uniform, the standard normal
 // and gamma, the chi-square at the degrees of freedom a chain with r = 5
 // uses, and the truncated normal draw of the probit chain.
 #include <benchmark/benchmark.h>
@@ -9,6 +9,7 @@
 
 #include "matrix.h"
 #include "random.h"
+#include "rawstep.h"
 
 namespace {
 
@@ -30,6 +31,22 @@ void BM_bare_schrage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_bare_schrage);
+
+// Raw values drawn ahead in blocks of the length a run reads at a time
+// (the lanes of rng_stream_block); time per raw value.
+void BM_raw_block(benchmark::State &state)
+{
+    setallsd(1234567890, 123456789);
+    rng_stream st;
+    rng_stream_open(&st);
+    std::vector<int> out(RNG_AHEAD);
+    for (auto _ : state) {
+        rng_stream_block(&st, RNG_AHEAD, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * RNG_AHEAD);
+}
+BENCHMARK(BM_raw_block);
 
 void BM_ignraw(benchmark::State &state)
 {
