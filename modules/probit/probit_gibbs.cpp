@@ -33,6 +33,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include <thread>
+
 #include "../common/chain_pool.h"
 #include "../common/lanes.h"
 #include "../common/progress.h"
@@ -226,6 +228,13 @@ struct probit_pass {
     int n, k;
     double r, m;
     int means;
+    /* the fused pass (probit_fused): blocks of fuse rows, the next block
+     * to take, each block's last round done, this round; the next draw's
+     * normal equations go to A and b through ne_work */
+    int fuse, nblocks, next, round;
+    int *done;
+    double **A;
+    double *b, *ne_work;
 };
 
 /* fit = Xc beta for rows first..last-1 */
@@ -310,6 +319,57 @@ static void probit_rows(void *ctx, int part, int nparts)
     probit_scalar_rows(ps, first, last);
 }
 
+/* One block of the fused pass: the three steps of probit_rows for its
+ * rows, then the block marked done for this round. */
+static void probit_block(struct probit_pass *ps, int blk)
+{
+    const int first = blk * ps->fuse;
+    const int last = first + ps->fuse < ps->n ? first + ps->fuse : ps->n;
+    probit_fit_rows(ps, first, last);
+    truncn_given_range(first, last, ps->fit, ps->v, ps->lo, ps->hi, ps->u, ps->z);
+    probit_scalar_rows(ps, first, last);
+    __atomic_store_n(&ps->done[blk], ps->round, __ATOMIC_RELEASE);
+}
+
+/* The rows of a draw and, behind them, the next draw's normal equations:
+ * these read only the new latent values and variance scalars, so the
+ * calling thread forms them block by block in ascending order while the
+ * workers (and, whenever no block is ready for it, the calling thread
+ * itself) take the blocks' rows in turn.  A block's regressors are then
+ * read again while still in cache, and the normal equations no longer
+ * wait for a pass of their own.  Every entry keeps its sum over the rows
+ * in ascending order, as normeq takes it.  A worker that never started
+ * leaves its blocks to the others: the calling thread waits only for
+ * blocks a running thread has taken. */
+static void probit_fused(void *ctx, int part, int nparts)
+{
+    (void)nparts;
+    struct probit_pass *ps = (struct probit_pass *)ctx;
+    if (part != 0) {
+        for (;;) {
+            const int blk = __atomic_fetch_add(&ps->next, 1, __ATOMIC_RELAXED);
+            if (blk >= ps->nblocks) return;
+            probit_block(ps, blk);
+        }
+    }
+    normeq_clear(ps->k, ps->ne_work);
+    for (int blk = 0; blk < ps->nblocks; blk++) {
+        int spins = 0;
+        while (__atomic_load_n(&ps->done[blk], __ATOMIC_ACQUIRE) != ps->round) {
+            const int other = __atomic_fetch_add(&ps->next, 1, __ATOMIC_RELAXED);
+            if (other < ps->nblocks) {
+                probit_block(ps, other);
+            } else if (++spins % 256 == 0) {
+                std::this_thread::yield();
+            }
+        }
+        const int first = blk * ps->fuse;
+        const int last = first + ps->fuse < ps->n ? first + ps->fuse : ps->n;
+        normeq_rows(ps->Xc, ps->z, ps->v, ps->n, ps->k, 1, first, last, ps->ne_work);
+    }
+    normeq_store(ps->k, ps->ne_work, ps->A, ps->b);
+}
+
 void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                   int ndraws, int nburn, double r_rate, double r_shape,
                   double *beta_draws, double *xb_mean, double *z_mean,
@@ -343,6 +403,13 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     double *d = vec_alloc(0, k - 1);
     double *zdev = vec_alloc(0, k - 1);
     double *ubuf = vec_alloc(0, n - 1);
+    /* rows of a block of the fused pass: whole blocks of normeq_rows,
+     * at most eight, and some four blocks a thread */
+    const int unit = normeq_row_block();
+    int fuse = (int)(((long long)n / (4 * nthreads) + unit - 1) / unit) * unit;
+    fuse = fuse < unit ? unit : (fuse > 8 * unit ? 8 * unit : fuse);
+    const int nblocks = n / fuse + (n % fuse != 0);
+    int *done = ivec_alloc(0, nblocks - 1);
     const int nework = normeq_worksize(k, nthreads);
     double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
     const long long fbytes = genchisq_fill_worksize(n, nthreads);
@@ -353,8 +420,9 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     const int have_cw = coef_work_take(&cw, k);
 
     const int held = Xc && A && P && v && fit && z && lo && hi && chi && b && pm && beta && d &&
-                     zdev && ubuf && nwork && have_cw && (fwords == 0 || fwork);
+                     zdev && ubuf && done && nwork && have_cw && (fwords == 0 || fwork);
     if (held) {
+        for (int blk = 0; blk < nblocks; blk++) done[blk] = 0;
         for (int c = 0; c < k; c++)
             memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
         for (int i = 0; i < k; i++)
@@ -377,7 +445,11 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
 
         pool_guard guard = {par_start(nthreads)};
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi,
-                                 lo, hi, ubuf, n, k, 0.0, m, 0};
+                                 lo, hi, ubuf, n, k, 0.0, m, 0,
+                                 fuse, nblocks, 0, 0, done, A, b, nwork};
+        /* A and b already hold this draw's normal equations (from the
+         * fused pass of the draw before) */
+        int have_ne = 0;
         /* the normal equations on this thread only (the workers draw) */
         struct normeq_task_args ne = {Xc, z, v, n, k, 1, A, b, nwork};
         int failed = 0;
@@ -401,10 +473,15 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                     zdev[a] = (double)stdnormal();
                 truncn_uniforms(n, ubuf, guard.pool);
                 ne.v = v;
-                genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork, normeq_task, &ne);
-            } else {
+                if (have_ne)
+                    genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
+                else
+                    genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork,
+                                         normeq_task, &ne);
+            } else if (!have_ne) {
                 normeq(Xc, z, v, n, k, 1, A, b, nwork, guard.pool);
             }
+            have_ne = 0;
             if (!coef_draw(A, b, P, pm, 1.0, k, beta, d, &cw, inversion_notice,
                            ahead ? zdev : NULL)) {
                 failed = 1;
@@ -413,9 +490,15 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
 
             ps.r = r;
             ps.means = i >= nburn;
-            if (ahead) {
+            if (ahead && i + 1 < ndraws) {
                 /* the uniforms and chi-squares at hand: the fits, the
-                 * latent draws and the variance scalars row by row */
+                 * latent draws and the variance scalars row by row, and
+                 * the next draw's normal equations behind them */
+                ps.round = i + 1;
+                ps.next = 0;
+                par_run(guard.pool, probit_fused, &ps);
+                have_ne = 1;
+            } else if (ahead) {
                 par_run(guard.pool, probit_rows, &ps);
             } else {
                 par_run(guard.pool, probit_fits, &ps);
@@ -440,6 +523,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         par_stop(guard.pool);
         guard.pool = NULL;
         if (failed) {
+            ivec_free(done, 0);
             vec_free(ubuf, 0);
             vec_free(zdev, 0);
             release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);
@@ -447,6 +531,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             return;
         }
     }
+    ivec_free(done, 0);
     vec_free(ubuf, 0);
     vec_free(zdev, 0);
     release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);

@@ -69,6 +69,16 @@ void par_stop(struct par_pool *pool);
 int normeq_worksize(int k, int nthreads);
 void normeq(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
             double **A, double *b, double *work, struct par_pool *pool);
+/* The same sums taken in row ranges on the calling thread (the fast build
+ * only): normeq_clear, then normeq_rows for consecutive ranges first..last-1
+ * from 0 to n in ascending order, each starting at a multiple of
+ * normeq_row_block(), then normeq_store give normeq's A and b bit for bit.
+ * work holds normeq_worksize(k, 1) doubles or more. */
+int normeq_row_block(void);
+void normeq_clear(int k, double *work);
+void normeq_rows(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
+                 int first, int last, double *work);
+void normeq_store(int k, const double *work, double **A, double *b);
 
 /* lu.cpp: LU with scaled partial pivoting */
 int ludcmp(double **a, int n, int *indx, double *d);

@@ -413,8 +413,10 @@ struct normeq_job {
     int avx2;
 };
 
-/* Tiles first..last-1 over all observations, with S as the block buffer. */
-static void normeq_tiles(const normeq_job *job, int first, int last, double *S)
+/* Tiles first..last-1 over observations row0..row1-1, with S as the block
+ * buffer. */
+static void normeq_tile_rows(const normeq_job *job, int first, int last, int row0, int row1,
+                             double *S)
 {
     /* only the columns these tiles read are scaled (blocks of 4, the last
      * holding ys); the other columns of S are never read */
@@ -429,8 +431,8 @@ static void normeq_tiles(const normeq_job *job, int first, int last, double *S)
         }
         use = need;
     }
-    for (int j0 = 0; j0 < job->n; j0 += kBlock) {
-        int j1 = j0 + kBlock < job->n ? j0 + kBlock : job->n;
+    for (int j0 = row0; j0 < row1; j0 += kBlock) {
+        int j1 = j0 + kBlock < row1 ? j0 + kBlock : row1;
         scale_block(job->Xcol, job->y, job->v, job->n, job->k, job->divide, j0, j1, job->p, use,
                     job->avx2, S);
 #ifdef GIBBS_NORMEQ_AVX2
@@ -442,6 +444,12 @@ static void normeq_tiles(const normeq_job *job, int first, int last, double *S)
         for (int t = first; t < last; t++)
             tile_rows(S, j1 - j0, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
     }
+}
+
+/* Tiles first..last-1 over all observations, with S as the block buffer. */
+static void normeq_tiles(const normeq_job *job, int first, int last, double *S)
+{
+    normeq_tile_rows(job, first, last, 0, job->n, S);
 }
 
 /* part w of nparts: its share of the tiles, with block buffer w; used
@@ -464,35 +472,75 @@ static void normeq_part(void *ctx, int part, int nparts)
         normeq_tiles(job, first, last, job->G + (size_t)job->p * job->p + (size_t)part * kBlock * job->p);
 }
 
-void normeq(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
-            double **A, double *b, double *work, par_pool *pool)
+/* the tiles on and above the diagonal, row of tiles by row of tiles, as
+ * (i0, c0) pairs; returns their count */
+static int tile_list(int p, int *tiles)
 {
-    const int p = (int)padded_width(k);
     const int tp = p / 4;
-    double *G = work;
-    for (int i = 0; i < p * p; i++) G[i] = 0.0;
-
-    /* the tiles on and above the diagonal, row of tiles by row of tiles,
-     * in the workspace after the sums and the block buffers */
-    const int ntiles = tp * (tp + 1) / 2;
-    const size_t buffers = (size_t)par_count(pool) * kBlock * p;
-    int *tiles = (int *)(work + (size_t)p * p + buffers);
     int t = 0;
     for (int ib = 0; ib < tp; ib++)
         for (int cb = ib; cb < tp; cb++) {
             tiles[t++] = 4 * ib;
             tiles[t++] = 4 * cb;
         }
-    normeq_job job = {Xcol, y, v, n, k, divide, p, G, tiles, ntiles, have_avx2()};
-    /* every thread scales, block by block, the columns its own tiles
-     * read and keeps its blocks in its own cache */
-    par_run(pool, normeq_part, &job);
+    return t / 2;
+}
 
+/* A and b from the sums */
+static void store_sums(const double *G, int p, int k, double **A, double *b)
+{
     for (int i = 0; i < k; i++) {
         for (int c = i; c < k; c++) A[i][c] = G[(size_t)i * p + c];
         for (int c = 0; c < i; c++) A[i][c] = G[(size_t)c * p + i];
         b[i] = G[(size_t)i * p + k];
     }
+}
+
+void normeq(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
+            double **A, double *b, double *work, par_pool *pool)
+{
+    const int p = (int)padded_width(k);
+    double *G = work;
+    for (int i = 0; i < p * p; i++) G[i] = 0.0;
+
+    /* the list of tiles in the workspace after the sums and the block
+     * buffers */
+    const size_t buffers = (size_t)par_count(pool) * kBlock * p;
+    int *tiles = (int *)(work + (size_t)p * p + buffers);
+    const int ntiles = tile_list(p, tiles);
+    normeq_job job = {Xcol, y, v, n, k, divide, p, G, tiles, ntiles, have_avx2()};
+    /* every thread scales, block by block, the columns its own tiles
+     * read and keeps its blocks in its own cache */
+    par_run(pool, normeq_part, &job);
+    store_sums(G, p, k, A, b);
+}
+
+/* In row ranges: the sums first, then one block buffer, then the list of
+ * tiles (within normeq_worksize(k, 1)).  Each entry's sum takes the rows
+ * of the ranges in the order given, so consecutive ranges from 0 to n
+ * give normeq's sums exactly. */
+int normeq_row_block(void) { return kBlock; }
+
+void normeq_clear(int k, double *work)
+{
+    const int p = (int)padded_width(k);
+    for (int i = 0; i < p * p; i++) work[i] = 0.0;
+}
+
+void normeq_rows(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
+                 int first, int last, double *work)
+{
+    const int p = (int)padded_width(k);
+    double *S = work + (size_t)p * p;
+    int *tiles = (int *)(S + (size_t)kBlock * p);
+    const int ntiles = tile_list(p, tiles);
+    normeq_job job = {Xcol, y, v, n, k, divide, p, work, tiles, ntiles, have_avx2()};
+    normeq_tile_rows(&job, 0, ntiles, first, last, S);
+}
+
+void normeq_store(int k, const double *work, double **A, double *b)
+{
+    store_sums(work, (int)padded_width(k), k, A, b);
 }
 
 #endif

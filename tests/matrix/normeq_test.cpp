@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "matrix.h"
@@ -54,6 +55,18 @@ void plain(const std::vector<double> &X, const std::vector<double> &y, const std
 
 bool same_bits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
+void expect_same(double **A, const std::vector<double> &b, double **Ap,
+                 const std::vector<double> &bp, int k, const std::string &what)
+{
+    for (int i = 0; i < k; i++) {
+        EXPECT_TRUE(same_bits(b[i], bp[i])) << "b[" << i << "], " << what;
+        for (int c = 0; c < k; c++)
+            ASSERT_TRUE(same_bits(A[i][c], Ap[i][c]))
+                << "A[" << i << "][" << c << "] = " << A[i][c] << " against " << Ap[i][c] << ", "
+                << what;
+    }
+}
+
 TEST(NormalEquations, one_pass_equals_scale_transpose_and_products_bit_for_bit)
 {
     std::mt19937_64 gen(17);
@@ -70,24 +83,31 @@ TEST(NormalEquations, one_pass_equals_scale_transpose_and_products_bit_for_bit)
             double **Ap = mat_alloc(0, k - 1, 0, k - 1);
             std::vector<double> bp(k);
             plain(X, y, v, n, k, divide, Ap, bp.data());
+            std::vector<double *> cols(k);
+            for (int c = 0; c < k; c++) cols[c] = X.data() + (size_t)n * c;
+            const std::string shape = "n " + std::to_string(n) + " k " + std::to_string(k) +
+                                      " divide " + std::to_string(divide);
             for (int threads : {1, 2, 3, 4, 7, 16}) {
                 double **A = mat_alloc(0, k - 1, 0, k - 1);
                 par_pool *pool = par_start(threads);
                 std::vector<double> b(k), work(normeq_worksize(k, par_count(pool)));
-                std::vector<double *> cols(k);
-                for (int c = 0; c < k; c++) cols[c] = X.data() + (size_t)n * c;
                 normeq(cols.data(), y.data(), v.data(), n, k, divide, A, b.data(), work.data(), pool);
                 par_stop(pool);
-                for (int i = 0; i < k; i++) {
-                    EXPECT_TRUE(same_bits(b[i], bp[i]))
-                        << "b[" << i << "], n " << n << " k " << k << " divide " << divide
-                        << " threads " << threads;
-                    for (int c = 0; c < k; c++)
-                        ASSERT_TRUE(same_bits(A[i][c], Ap[i][c]))
-                            << "A[" << i << "][" << c << "] = " << A[i][c] << " against "
-                            << Ap[i][c] << ", n " << n << " k " << k << " divide " << divide
-                            << " threads " << threads;
-                }
+                expect_same(A, b, Ap, bp, k, shape + " threads " + std::to_string(threads));
+                mat_free(A, 0, k - 1, 0);
+            }
+            // the same sums taken range by range, ranges of one or more
+            // blocks
+            for (int blocks : {1, 3, 8}) {
+                const int step = blocks * normeq_row_block();
+                double **A = mat_alloc(0, k - 1, 0, k - 1);
+                std::vector<double> b(k), work(normeq_worksize(k, 1));
+                normeq_clear(k, work.data());
+                for (int first = 0; first < n; first += step)
+                    normeq_rows(cols.data(), y.data(), v.data(), n, k, divide, first,
+                                first + step < n ? first + step : n, work.data());
+                normeq_store(k, work.data(), A, b.data());
+                expect_same(A, b, Ap, bp, k, shape + " ranges of " + std::to_string(step) + " rows");
                 mat_free(A, 0, k - 1, 0);
             }
             mat_free(Ap, 0, k - 1, 0);
