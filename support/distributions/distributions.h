@@ -9,6 +9,10 @@
 double errf(const double *x);
 double dsign(double a, double b);
 double erfinv(double y);
+/* x[e] = erfinv(y[e]), e = 0..m-1, bit for bit, each y[e] inside (-1, 1);
+ * faster over several values at once (taken kErfinvBatch at a time) */
+enum { kErfinvBatch = 8 };
+void erfinv_batch(int m, const double *y, double *x);
 double normq(double p);
 
 /* machine.cpp: machine constants and small numeric helpers */

@@ -119,6 +119,54 @@ double erfinv(double y)
     return x;
 }
 
+/* x[e] = erfinv(y[e]) for e = 0..m-1, every y[e] inside (-1, 1), with the
+ * same arithmetic as erfinv: the starting values of all m first, then the
+ * first correction of all, then the second.  One inverse is a long chain
+ * of dependent divisions and exponentials; taken step by step over several
+ * values, the steps of different values overlap in the processor.  The
+ * plain form calls erfinv for each value. */
+void erfinv_batch(int m, const double *y, double *x)
+{
+#ifdef GIBBS_PLAIN_PATHS
+    for (int e = 0; e < m; e++) x[e] = erfinv(y[e]);
+#else
+    static const double A[4] = {0.886226899, -1.645349621, 0.914624893, -0.140543331};
+    static const double B[4] = {-2.118377725, 1.442710462, -0.329097515, 0.012229801};
+    static const double C[4] = {-1.970840454, -1.624906493, 3.429567803, 1.641345311};
+    static const double D[2] = {3.5438892, 1.6370678};
+    const double pi = 3.14159265358979;
+    double slope[kErfinvBatch];
+    for (int e0 = 0; e0 < m; e0 += kErfinvBatch) {
+        const int count = m - e0 < kErfinvBatch ? m - e0 : kErfinvBatch;
+        const double *yy = y + e0;
+        double *xx = x + e0;
+        for (int e = 0; e < count; e++) {
+            const double v = yy[e];
+            double z;
+            if (fabs(v) <= 0.7) {
+                z = v * v;
+                xx[e] = v * (((A[3] * z + A[2]) * z + A[1]) * z + A[0])
+                        / ((((B[3] * z + B[2]) * z + B[1]) * z + B[0]) * z + 1.0);
+            } else if (v > 0.7) {
+                z = sqrt(-log((1.0 - v) / 2.0));
+                xx[e] = (((C[3] * z + C[2]) * z + C[1]) * z + C[0]) / ((D[1] * z + D[0]) * z + 1.0);
+            } else {
+                z = sqrt(-log((1.0 + v) / 2.0));
+                xx[e] = -(((C[3] * z + C[2]) * z + C[1]) * z + C[0]) / ((D[1] * z + D[0]) * z + 1.0);
+            }
+        }
+        for (int e = 0; e < count; e++) {
+            const double q = xx[e] * xx[e];
+            const double ex = exp(-q);
+            slope[e] = (2.0 / sqrt(pi)) * ex;
+            xx[e] = xx[e] - (errf_at(xx[e], &ex) - yy[e]) / slope[e];
+        }
+        for (int e = 0; e < count; e++)
+            xx[e] = xx[e] - (errf_at(xx[e], NULL) - yy[e]) / slope[e];
+    }
+#endif
+}
+
 double normq(double p)
 {
     return erfinv(2.0 * p - 1.0) * sqrt(2.0);

@@ -237,6 +237,7 @@ struct truncn_job {
 void truncn_given_range(int first, int last, const double *mu, const double *var,
                         const double *lower, const double *upper, const double *u, double *out)
 {
+#ifdef GIBBS_PLAIN_PATHS
     for (int i = first; i < last; i++) {
         const double sd = sqrt(var[i]);
         const double alpha = (lower[i] - mu[i]) / sd;
@@ -247,6 +248,55 @@ void truncn_given_range(int first, int last, const double *mu, const double *var
         const double Fb = (errf(&tb) + 1.0) * 0.5;
         out[i] = truncn_one(mu[i], sd, lower[i], upper[i], alpha, beta, Fa, Fb, u[i]);
     }
+#else
+    /* kErfinvBatch elements at a time: the direct inversions of those that
+     * take it are computed together (erfinv_batch), the others and any
+     * whose inverse falls outside its interval by truncn_one, which then
+     * computes the same inverse again before the tail inversion */
+    const int B = kErfinvBatch;
+    double sd[B], alpha[B], beta[B], Fa[B], Fb[B], y[B], x[B];
+    int which[B];
+    for (int i0 = first; i0 < last; i0 += B) {
+        const int count = last - i0 < B ? last - i0 : B;
+        int direct = 0;
+        for (int e = 0; e < count; e++) {
+            const int i = i0 + e;
+            sd[e] = sqrt(var[i]);
+            alpha[e] = (lower[i] - mu[i]) / sd[e];
+            beta[e] = (upper[i] - mu[i]) / sd[e];
+            double ta = alpha[e] / sqrt(2.0);
+            double tb = beta[e] / sqrt(2.0);
+            Fa[e] = (errf(&ta) + 1.0) * 0.5;
+            Fb[e] = (errf(&tb) + 1.0) * 0.5;
+            /* truncn_one's test for the direct inversion, as it makes it */
+            const double width = Fb[e] - Fa[e];
+            const double c = u[i] * width + Fa[e];
+            const double yy = 2.0 * c - 1.0;
+            if (sd[e] > 0.0 && sd[e] < HUGE_VAL && fabs(width) > kResolvedWidth && yy > -1.0 &&
+                yy < 1.0) {
+                /* normq(c) takes erfinv at 2c - 1, the same double */
+                y[direct] = yy;
+                which[direct++] = e;
+            }
+        }
+        erfinv_batch(direct, y, x);
+        int next = 0;
+        for (int e = 0; e < count; e++) {
+            const int i = i0 + e;
+            if (next < direct && which[next] == e) {
+                const double lo = lower[i] <= upper[i] ? lower[i] : upper[i];
+                const double hi = lower[i] <= upper[i] ? upper[i] : lower[i];
+                const double xv = x[next++] * sqrt(2.0) * sd[e] + mu[i];
+                if (xv >= lo && xv <= hi) {
+                    out[i] = xv;
+                    continue;
+                }
+            }
+            out[i] = truncn_one(mu[i], sd[e], lower[i], upper[i], alpha[e], beta[e], Fa[e], Fb[e],
+                                u[i]);
+        }
+    }
+#endif
 }
 
 /* the transform of the elements of this part, with given u */

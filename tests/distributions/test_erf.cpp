@@ -4,7 +4,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "distributions.h"
 #include "mexhost.h"
@@ -118,6 +121,34 @@ TEST(erfinv, both_sides_of_point_seven_agree_to_near_full_precision)
         double below = std::nextafter(y, 0.0), above = std::nextafter(y, 2.0 * y);
         EXPECT_NEAR(erfinv(y), erfinv(below), 1e-14);
         EXPECT_NEAR(erfinv(y), erfinv(above), 1e-14);
+    }
+}
+
+// The inverse taken over several values at once: erfinv's bits for every
+// value, in batches of every length around the batch size, for values at
+// the range boundaries, in both tails and at random.
+TEST(erfinv, batch_gives_erfinv_bit_for_bit)
+{
+    std::vector<double> ys = {0.0, -0.0, 1e-300, 0.7, std::nextafter(0.7, 0.0),
+                              std::nextafter(0.7, 1.0), 1 - 1e-8, 1 - 1e-15,
+                              std::nextafter(1.0, 0.0)};
+    const size_t fixed = ys.size();
+    for (size_t i = 0; i < fixed; i++) ys.push_back(-ys[i]);
+    std::mt19937_64 gen(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), lg(-16.0, 0.0);
+    for (int i = 0; i < 20000; i++) ys.push_back(u(gen));
+    // tails: 1 - 10^-t on either side
+    for (int i = 0; i < 2000; i++) ys.push_back((i % 2 ? 1.0 : -1.0) * (1.0 - std::pow(10.0, lg(gen))));
+    const int batch = kErfinvBatch;
+    for (int m : {0, 1, batch - 1, batch, batch + 1, (int)ys.size()}) {
+        std::vector<double> x(m + 1, -7.0);
+        erfinv_batch(m, ys.data(), x.data());
+        for (int e = 0; e < m; e++) {
+            const double want = erfinv(ys[e]);
+            ASSERT_EQ(std::memcmp(&x[e], &want, sizeof want), 0)
+                << "y = " << ys[e] << ": " << x[e] << " against " << want << ", batch " << m;
+        }
+        EXPECT_EQ(x[m], -7.0) << "written past the batch of " << m;
     }
 }
 
