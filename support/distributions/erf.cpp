@@ -77,31 +77,43 @@ double dsign(double a, double b)
     return x;
 }
 
-double erfinv(double y)
-{
-    static const double A[4] = {0.886226899, -1.645349621, 0.914624893, -0.140543331};
-    static const double B[4] = {-2.118377725, 1.442710462, -0.329097515, 0.012229801};
-    static const double C[4] = {-1.970840454, -1.624906493, 3.429567803, 1.641345311};
-    static const double D[2] = {3.5438892, 1.6370678};
-    /* fifteen significant digits; the corrections depend on this value */
-    const double pi = 3.14159265358979;
-    double x, z, q;
+/* erfinv's starting value for y inside (-1, 1): the central range up to
+ * |y| = 0.7, a tail range beyond */
+static const double erfinv_A[4] = {0.886226899, -1.645349621, 0.914624893, -0.140543331};
+static const double erfinv_B[4] = {-2.118377725, 1.442710462, -0.329097515, 0.012229801};
+static const double erfinv_C[4] = {-1.970840454, -1.624906493, 3.429567803, 1.641345311};
+static const double erfinv_D[2] = {3.5438892, 1.6370678};
+/* fifteen significant digits; the corrections depend on this value */
+static const double erfinv_pi = 3.14159265358979;
 
+static inline __attribute__((always_inline)) double erfinv_start(double y)
+{
+    const double *A = erfinv_A, *B = erfinv_B, *C = erfinv_C, *D = erfinv_D;
+    double z;
     if (fabs(y) <= 0.7) {
         z = y * y;
-        x = y * (((A[3] * z + A[2]) * z + A[1]) * z + A[0])
-            / ((((B[3] * z + B[2]) * z + B[1]) * z + B[0]) * z + 1.0);
-    } else if (y > 0.7 && y < 1.0) {
+        return y * (((A[3] * z + A[2]) * z + A[1]) * z + A[0])
+               / ((((B[3] * z + B[2]) * z + B[1]) * z + B[0]) * z + 1.0);
+    }
+    if (y > 0.7) {
         z = sqrt(-log((1.0 - y) / 2.0));
-        x = (((C[3] * z + C[2]) * z + C[1]) * z + C[0]) / ((D[1] * z + D[0]) * z + 1.0);
-    } else if (y < -0.7 && y > -1.0) {
-        z = sqrt(-log((1.0 + y) / 2.0));
-        x = -(((C[3] * z + C[2]) * z + C[1]) * z + C[0]) / ((D[1] * z + D[0]) * z + 1.0);
-    } else {
+        return (((C[3] * z + C[2]) * z + C[1]) * z + C[0]) / ((D[1] * z + D[0]) * z + 1.0);
+    }
+    z = sqrt(-log((1.0 + y) / 2.0));
+    return -(((C[3] * z + C[2]) * z + C[1]) * z + C[0]) / ((D[1] * z + D[0]) * z + 1.0);
+}
+
+double erfinv(double y)
+{
+    const double pi = erfinv_pi;
+    double x, q;
+
+    if (!(y > -1.0 && y < 1.0)) {
         /* |y| >= 1 or NaN */
         mexErrMsgTxt("erfinv --Illegal Argument to Inverse \n");
         return y > 0.0 ? HUGE_VAL : (y < 0.0 ? -HUGE_VAL : y);
     }
+    x = erfinv_start(y);
 
     /* both corrections use the slope at the starting value, formed once */
     q = x * x;
@@ -130,35 +142,16 @@ void erfinv_batch(int m, const double *y, double *x)
 #ifdef GIBBS_PLAIN_PATHS
     for (int e = 0; e < m; e++) x[e] = erfinv(y[e]);
 #else
-    static const double A[4] = {0.886226899, -1.645349621, 0.914624893, -0.140543331};
-    static const double B[4] = {-2.118377725, 1.442710462, -0.329097515, 0.012229801};
-    static const double C[4] = {-1.970840454, -1.624906493, 3.429567803, 1.641345311};
-    static const double D[2] = {3.5438892, 1.6370678};
-    const double pi = 3.14159265358979;
     double slope[kErfinvBatch];
     for (int e0 = 0; e0 < m; e0 += kErfinvBatch) {
         const int count = m - e0 < kErfinvBatch ? m - e0 : kErfinvBatch;
         const double *yy = y + e0;
         double *xx = x + e0;
-        for (int e = 0; e < count; e++) {
-            const double v = yy[e];
-            double z;
-            if (fabs(v) <= 0.7) {
-                z = v * v;
-                xx[e] = v * (((A[3] * z + A[2]) * z + A[1]) * z + A[0])
-                        / ((((B[3] * z + B[2]) * z + B[1]) * z + B[0]) * z + 1.0);
-            } else if (v > 0.7) {
-                z = sqrt(-log((1.0 - v) / 2.0));
-                xx[e] = (((C[3] * z + C[2]) * z + C[1]) * z + C[0]) / ((D[1] * z + D[0]) * z + 1.0);
-            } else {
-                z = sqrt(-log((1.0 + v) / 2.0));
-                xx[e] = -(((C[3] * z + C[2]) * z + C[1]) * z + C[0]) / ((D[1] * z + D[0]) * z + 1.0);
-            }
-        }
+        for (int e = 0; e < count; e++) xx[e] = erfinv_start(yy[e]);
         for (int e = 0; e < count; e++) {
             const double q = xx[e] * xx[e];
             const double ex = exp(-q);
-            slope[e] = (2.0 / sqrt(pi)) * ex;
+            slope[e] = (2.0 / sqrt(erfinv_pi)) * ex;
             xx[e] = xx[e] - (errf_at(xx[e], &ex) - yy[e]) / slope[e];
         }
         for (int e = 0; e < count; e++)

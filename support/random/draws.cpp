@@ -118,6 +118,18 @@ static double tail_inverse(double a, double b, double u)
     return x;
 }
 
+/* Whether an element takes the direct inversion normq(c), with
+ * c = u (Fb - Fa) + Fa and y = 2c - 1, the argument normq gives erfinv: a
+ * finite positive spread, an interval the distribution function resolves,
+ * and y strictly inside (-1, 1). */
+static inline bool truncn_direct(double sd, double Fa, double Fb, double u, double *c, double *y)
+{
+    const double width = Fb - Fa;
+    *c = u * width + Fa;
+    *y = 2.0 * *c - 1.0;
+    return sd > 0.0 && sd < HUGE_VAL && fabs(width) > kResolvedWidth && *y > -1.0 && *y < 1.0;
+}
+
 /* One element of truncn_rnd, from the caller's alpha, beta, Fa, Fb and the
  * double-precision uniform u.  Bounds given the wrong way round are taken
  * as the interval between them. */
@@ -126,8 +138,6 @@ static double truncn_one(double mu, double sd, double lower, double upper, doubl
 {
     double lo = lower <= upper ? lower : upper;
     double hi = lower <= upper ? upper : lower;
-    double width = Fb - Fa;
-    double c = u * width + Fa;
 
     /* zero variance: all the mass sits at mu; a NaN or infinite spread
      * has no distribution to draw from */
@@ -137,12 +147,10 @@ static double truncn_one(double mu, double sd, double lower, double upper, doubl
     }
 
     /* direct inversion; normq only sees arguments with 2c - 1 inside (-1, 1) */
-    if (fabs(width) > kResolvedWidth) {
-        double y = 2.0 * c - 1.0;
-        if (y > -1.0 && y < 1.0) {
-            double x = normq(c) * sd + mu;
-            if (x >= lo && x <= hi) return x;
-        }
+    double c, y;
+    if (truncn_direct(sd, Fa, Fb, u, &c, &y)) {
+        double x = normq(c) * sd + mu;
+        if (x >= lo && x <= hi) return x;
     }
 
     /* tail inversion on the side the interval lies in */
@@ -268,16 +276,9 @@ void truncn_given_range(int first, int last, const double *mu, const double *var
             double tb = beta[e] / sqrt(2.0);
             Fa[e] = (errf(&ta) + 1.0) * 0.5;
             Fb[e] = (errf(&tb) + 1.0) * 0.5;
-            /* truncn_one's test for the direct inversion, as it makes it */
-            const double width = Fb[e] - Fa[e];
-            const double c = u[i] * width + Fa[e];
-            const double yy = 2.0 * c - 1.0;
-            if (sd[e] > 0.0 && sd[e] < HUGE_VAL && fabs(width) > kResolvedWidth && yy > -1.0 &&
-                yy < 1.0) {
-                /* normq(c) takes erfinv at 2c - 1, the same double */
-                y[direct] = yy;
-                which[direct++] = e;
-            }
+            /* normq(c) takes erfinv at y, the same double */
+            double c;
+            if (truncn_direct(sd[e], Fa[e], Fb[e], u[i], &c, &y[direct])) which[direct++] = e;
         }
         erfinv_batch(direct, y, x);
         int next = 0;
