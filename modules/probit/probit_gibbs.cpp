@@ -311,25 +311,35 @@ static void probit_scalars(void *ctx, int part, int nparts)
  * one after the other: each row's values depend on that row alone (the
  * latent draw reads the variance scalar before the row's new one replaces
  * it).  One pass keeps a part's rows in its thread's cache. */
-static void probit_rows(void *ctx, int part, int nparts)
+static void probit_row_steps(const struct probit_pass *ps, int first, int last)
 {
-    const struct probit_pass *ps = (const struct probit_pass *)ctx;
-    const int first = (int)((long long)part * ps->n / nparts);
-    const int last = (int)((long long)(part + 1) * ps->n / nparts);
     probit_fit_rows(ps, first, last);
     truncn_given_range(first, last, ps->fit, ps->v, ps->lo, ps->hi, ps->u, ps->z);
     probit_scalar_rows(ps, first, last);
 }
 
-/* One block of the fused pass: the three steps of probit_rows for its
- * rows, then the block marked done for this round. */
+static void probit_rows(void *ctx, int part, int nparts)
+{
+    const struct probit_pass *ps = (const struct probit_pass *)ctx;
+    const int first = (int)((long long)part * ps->n / nparts);
+    const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    probit_row_steps(ps, first, last);
+}
+
+/* the rows first..last-1 of block blk of the fused pass */
+static void block_rows(const struct probit_pass *ps, int blk, int *first, int *last)
+{
+    *first = blk * ps->fuse;
+    *last = *first + ps->fuse < ps->n ? *first + ps->fuse : ps->n;
+}
+
+/* One block of the fused pass: the three steps for its rows, then the
+ * block marked done for this round. */
 static void probit_block(struct probit_pass *ps, int blk)
 {
-    const int first = blk * ps->fuse;
-    const int last = first + ps->fuse < ps->n ? first + ps->fuse : ps->n;
-    probit_fit_rows(ps, first, last);
-    truncn_given_range(first, last, ps->fit, ps->v, ps->lo, ps->hi, ps->u, ps->z);
-    probit_scalar_rows(ps, first, last);
+    int first, last;
+    block_rows(ps, blk, &first, &last);
+    probit_row_steps(ps, first, last);
     __atomic_store_n(&ps->done[blk], ps->round, __ATOMIC_RELEASE);
 }
 
@@ -365,8 +375,8 @@ static void probit_fused(void *ctx, int part, int nparts)
                 std::this_thread::yield();
             }
         }
-        const int first = blk * ps->fuse;
-        const int last = first + ps->fuse < ps->n ? first + ps->fuse : ps->n;
+        int first, last;
+        block_rows(ps, blk, &first, &last);
         normeq_rows(ps->Xc, ps->z, ps->v, ps->n, ps->k, 1, first, last, ps->ne_work);
     }
     normeq_store(ps->k, ps->ne_work, ps->A, ps->b);
