@@ -48,11 +48,11 @@ const double kFncDfdLimit = 1e10;
 double lnchi_underflow(double df, double f)
 {
     double h = df / 2.0;
-    return h * (log(df) + log(f) - log(2.0)) - lngamma1p(&h);
+    return h * (xlog(df) + xlog(f) - xlog(2.0)) - lngamma1p(&h);
 }
 
 /* a ln x, taken as 0 for a = 0 (x^0 = 1 even where x underflowed to 0) */
-double alog(double a, double x) { return a == 0.0 ? 0.0 : a * log(x); }
+double alog(double a, double x) { return a == 0.0 ? 0.0 : a * xlog(x); }
 
 bool is_nan(double v) { return v != v; }
 
@@ -146,8 +146,8 @@ void fcum(const double *f, const double *dfn, const double *dfd, double *cum, do
             *ccum = 0.0;
         } else if (chi == 0.0) { /* dfn f below the smallest double */
             double lp = lnchi_underflow(*dfn, *f);
-            *cum = exp(lp);
-            *ccum = -expm1(lp);
+            *cum = xexp(lp);
+            *ccum = -xexpm1(lp);
         } else {
             chicum(&chi, dfn, cum, ccum);
         }
@@ -205,7 +205,7 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
             *cum = 1.0;
             *ccum = 0.0;
         } else if (chi == 0.0) { /* only the first Poisson term counts */
-            *cum = exp(-pnonc / 2.0 + lnchi_underflow(dfn, f));
+            *cum = xexp(-pnonc / 2.0 + lnchi_underflow(dfn, f));
             *ccum = 0.5 + (0.5 - *cum);
         } else {
             chincum(&chi, dfn_, pnonc_, cum, ccum);
@@ -223,7 +223,7 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
     if (icent == 0) icent = 1;
 
     double icp1 = icent + 1.0;
-    double centwt = exp(-xnonc + icent * log(xnonc) - lngamma2(&icp1));
+    double centwt = xexp(-xnonc + icent * xlog(xnonc) - lngamma2(&icp1));
 
     double prod = dfn * f, dsum = dfd + prod, yy = dfd / dsum, xx;
     if (yy > 0.5) {
@@ -242,8 +242,8 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
     double xmult = centwt;
     double i = icent; /* a double: the index may pass the integer range */
     double t1 = adn + b, t2 = adn + 1.0;
-    double dnterm = exp(lngamma2(&t1) - lngamma2(&t2) - lngamma2(&b) + adn * log(xx) +
-                        b * log(yy));
+    double dnterm = xexp(lngamma2(&t1) - lngamma2(&t2) - lngamma2(&b) + adn * xlog(xx) +
+                        b * xlog(yy));
     /* Below the centre the terms can grow by many orders while the sum is
      * still below 1e-20 (far in the lower tail the mass sits at small i), so
      * the backward sum stops only on the relative test, or when every term
@@ -261,8 +261,8 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
              * 0 that its factor overflows; the term directly */
             t1 = adn + b;
             t2 = adn + 1.0;
-            dnterm = exp(lngamma2(&t1) - lngamma2(&t2) - lngamma2(&b) + alog(adn, xx) +
-                         b * log(yy));
+            dnterm = xexp(lngamma2(&t1) - lngamma2(&t2) - lngamma2(&b) + alog(adn, xx) +
+                         b * xlog(yy));
         }
         betdn += dnterm;
         prev = term;
@@ -276,10 +276,10 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
     double upterm;
     t1 = aup - 1.0 + b;
     if (t1 == 0.0) {
-        upterm = exp(-lngamma2(&aup) - lngamma2(&b) + alog(aup - 1.0, xx) + b * log(yy));
+        upterm = xexp(-lngamma2(&aup) - lngamma2(&b) + alog(aup - 1.0, xx) + b * xlog(yy));
     } else {
-        upterm = exp(lngamma2(&t1) - lngamma2(&aup) - lngamma2(&b) + alog(aup - 1.0, xx) +
-                     b * log(yy));
+        upterm = xexp(lngamma2(&t1) - lngamma2(&aup) - lngamma2(&b) + alog(aup - 1.0, xx) +
+                     b * xlog(yy));
     }
     k = 0;
     do {

@@ -4,6 +4,21 @@
 #ifndef SUPPORT_DISTRIBUTIONS_H
 #define SUPPORT_DISTRIBUTIONS_H
 
+/* exp.cpp, log.cpp, pow.cpp: the library's own elementary functions.
+ * Every exponential and logarithm of the library goes through these, so
+ * that a result depends on its arguments alone and never on the machine
+ * or the C library: xexp and xlog are correctly rounded (round to
+ * nearest), xexpm1, xlog1p and xpow are computed by one fixed sequence of
+ * IEEE-754 basic operations. */
+double xexp(double x);
+double xlog(double x);
+double xexpm1(double x);
+double xlog1p(double x);
+double xpow(double x, double y);
+/* y[e] = xexp(x[e]) and y[e] = xlog(x[e]), e = 0..n-1, bit for bit */
+void xexp_vec(int n, const double *x, double *y);
+void xlog_vec(int n, const double *x, double *y);
+
 /* erf.cpp: error function (Didonato and Morris, ACM TOMS 708), its
  * inverse and the normal quantile */
 double errf(const double *x);

@@ -46,7 +46,7 @@ static inline __attribute__((always_inline)) double errf_at(double xv, const dou
         bot = ((((((q[0] * ax + q[1]) * ax + q[2]) * ax + q[3]) * ax + q[4]) * ax + q[5]) * ax
                + q[6]) * ax + q[7];
         /* (0.5 - small) + 0.5 keeps the complement's digits */
-        result = (0.5 - (ex ? *ex : exp(-(xv * xv))) * top / bot) + 0.5;
+        result = (0.5 - (ex ? *ex : xexp(-(xv * xv))) * top / bot) + 0.5;
         if (xv < 0.0) result = -result;
         return result;
     }
@@ -56,7 +56,7 @@ static inline __attribute__((always_inline)) double errf_at(double xv, const dou
         top = (((r[0] * t + r[1]) * t + r[2]) * t + r[3]) * t + r[4];
         bot = (((s[0] * t + s[1]) * t + s[2]) * t + s[3]) * t + 1.0;
         e = (c - top / (x2 * bot)) / ax;
-        result = (0.5 - (ex ? *ex : exp(-x2)) * e) + 0.5;
+        result = (0.5 - (ex ? *ex : xexp(-x2)) * e) + 0.5;
         if (xv < 0.0) result = -result;
         return result;
     }
@@ -96,10 +96,10 @@ static inline __attribute__((always_inline)) double erfinv_start(double y)
                / ((((B[3] * z + B[2]) * z + B[1]) * z + B[0]) * z + 1.0);
     }
     if (y > 0.7) {
-        z = sqrt(-log((1.0 - y) / 2.0));
+        z = sqrt(-xlog((1.0 - y) / 2.0));
         return (((C[3] * z + C[2]) * z + C[1]) * z + C[0]) / ((D[1] * z + D[0]) * z + 1.0);
     }
-    z = sqrt(-log((1.0 + y) / 2.0));
+    z = sqrt(-xlog((1.0 + y) / 2.0));
     return -(((C[3] * z + C[2]) * z + C[1]) * z + C[0]) / ((D[1] * z + D[0]) * z + 1.0);
 }
 
@@ -118,12 +118,12 @@ double erfinv(double y)
     /* both corrections use the slope at the starting value, formed once */
     q = x * x;
 #ifdef GIBBS_PLAIN_PATHS
-    const double slope = (2.0 / sqrt(pi)) * exp(-q);
+    const double slope = (2.0 / sqrt(pi)) * xexp(-q);
     x = x - (errf(&x) - y) / slope;
 #else
     /* the slope's exponential is the one errf takes at the starting value
      * (exp(-q) with q = x x, the same double): formed once */
-    const double ex = exp(-q);
+    const double ex = xexp(-q);
     const double slope = (2.0 / sqrt(pi)) * ex;
     x = x - (errf_at(x, &ex) - y) / slope;
 #endif
@@ -150,7 +150,7 @@ void erfinv_batch(int m, const double *y, double *x)
         for (int e = 0; e < count; e++) xx[e] = erfinv_start(yy[e]);
         for (int e = 0; e < count; e++) {
             const double q = xx[e] * xx[e];
-            const double ex = exp(-q);
+            const double ex = xexp(-q);
             slope[e] = (2.0 / sqrt(erfinv_pi)) * ex;
             xx[e] = xx[e] - (errf_at(xx[e], &ex) - yy[e]) / slope[e];
         }

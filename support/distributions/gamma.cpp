@@ -44,7 +44,7 @@ double lngamma(const double *a)
 
     if (av <= 0.8) {
         w = lngamma1p(a);
-        return w - log(av);
+        return w - xlog(av);
     }
     if (av <= 2.25) {
         t = (av - 0.5) - 0.5;
@@ -60,12 +60,12 @@ double lngamma(const double *a)
             w = t * w;
         }
         t = t - 1.0;
-        return lngamma1p(&t) + log(w);
+        return lngamma1p(&t) + xlog(w);
     }
     /* a >= 10, infinities and NaN */
-    t = pow(1.0 / av, 2.0);
+    t = xpow(1.0 / av, 2.0);
     w = (((((c5 * t + c4) * t + c3) * t + c2) * t + c1) * t + c0) / av;
-    return (d + w) + (av - 0.5) * (log(av) - 1.0);
+    return (d + w) + (av - 0.5) * (xlog(av) - 1.0);
 }
 
 /* ln Gamma(1 + a) for -0.2 <= a <= 1.25 */
@@ -134,7 +134,7 @@ double lngamma2(const double *x)
             }
         }
         t = y - 2.0;
-        return log(f * polyval(scoefn, &nn, &t) / polyval(scoefd, &nd, &t));
+        return xlog(f * polyval(scoefn, &nn, &t) / polyval(scoefd, &nd, &t));
     }
     /* x > 6, infinities and NaN */
     offset = 0.9189385332046728; /* ln sqrt(2 pi) */
@@ -142,13 +142,13 @@ double lngamma2(const double *x)
     if (n > 0) {
         prod = 1.0;
         for (i = 0; i < n; i++) prod = prod * (xv + (double)i);
-        offset = offset - log(prod);
+        offset = offset - xlog(prod);
         y = xv + (double)n;
     } else {
         y = xv;
     }
-    t = pow(1.0 / y, 2.0);
-    return ((log(y) * (y - 0.5) + offset) - y) + polyval(coef, &nc, &t) / y;
+    t = xpow(1.0 / y, 2.0);
+    return ((xlog(y) * (y - 0.5) + offset) - y) + polyval(coef, &nc, &t) / y;
 }
 
 /* 1/Gamma(a + 1) - 1 for -0.5 <= a <= 1.5 */
@@ -266,12 +266,12 @@ double gammafn(const double *a)
         if (s == 0.0) return 0.0;
     }
 
-    t = pow(1.0 / x, 2.0);
+    t = xpow(1.0 / x, 2.0);
     g = ((((r1 * t + r2) * t + r3) * t + r4) * t + r5) / x;
-    lnx = log(x);
+    lnx = xlog(x);
     g = d + g + (x - 0.5) * (lnx - 1.0);
     if (g > 0.99999 * explim(&zero)) return 0.0;
-    t = exp(g);
+    t = xexp(g);
     if (av < 0.0) t = 1.0 / (t * s) / x;
     return t;
 }
@@ -362,7 +362,7 @@ double digamma(const double *x)
         aug = aug - 0.5 / xv;
     }
     /* x > 3 and NaN */
-    return aug + log(xv);
+    return aug + xlog(xv);
 }
 
 /* x^a e^-x / Gamma(a) for a > 0, x > 0 */
@@ -371,18 +371,18 @@ double gamterm(const double *a, const double *x)
     double av = *a, xv = *x, t, t1, u;
 
     if (av < 20.0) {
-        t = av * log(xv) - xv;
-        if (av < 1.0) return (av * exp(t)) * (1.0 + rgamma1pm1(a));
-        return exp(t) / gammafn(a);
+        t = av * xlog(xv) - xv;
+        if (av < 1.0) return (av * xexp(t)) * (1.0 + rgamma1pm1(a));
+        return xexp(t) / gammafn(a);
     }
     /* a >= 20 and NaN */
     u = xv / av;
     if (u == 0.0) return 0.0;
-    t = pow(1.0 / av, 2.0);
+    t = xpow(1.0 / av, 2.0);
     /* Stirling correction -1/(12a) + 1/(360a^3) - ... */
     t1 = (((0.75 * t - 1.0) * t + 3.5) * t - 105.0) / (1260.0 * av);
     t1 = t1 - av * xm1lnx(&u);
-    return 0.398942280401433 * sqrt(av) * exp(t1);
+    return 0.398942280401433 * sqrt(av) * xexp(t1);
 }
 
 /* erfc(x) for ind = 0, exp(x^2) erfc(x) otherwise */
@@ -400,7 +400,7 @@ double erfcsc(const int *ind, const double *x)
         top = ((((a[0] * t + a[1]) * t + a[2]) * t + a[3]) * t + a[4]) + 1.0;
         bot = ((b[0] * t + b[1]) * t + b[2]) * t + 1.0;
         result = 0.5 + (0.5 - xv * top / bot);
-        if (*ind != 0) result = exp(t) * result;
+        if (*ind != 0) result = xexp(t) * result;
         return result;
     }
     if (ax <= 4.0) {
@@ -414,21 +414,21 @@ double erfcsc(const int *ind, const double *x)
         if (xv <= -5.6) {
             /* erfc(-5.6) is 2 to within half an ulp */
             result = 2.0;
-            if (*ind != 0) result = 2.0 * exp(xv * xv);
+            if (*ind != 0) result = 2.0 * xexp(xv * xv);
             return result;
         }
         if (*ind == 0 && (xv > 100.0 || xv * xv > -explim(&one))) return 0.0;
-        t = pow(1.0 / xv, 2.0);
+        t = xpow(1.0 / xv, 2.0);
         top = (((r[0] * t + r[1]) * t + r[2]) * t + r[3]) * t + r[4];
         bot = (((s[0] * t + s[1]) * t + s[2]) * t + s[3]) * t + 1.0;
         rv = (c - t * top / bot) / ax;
     }
 
     if (*ind != 0) {
-        if (xv < 0.0) rv = 2.0 * exp(xv * xv) - rv;
+        if (xv < 0.0) rv = 2.0 * xexp(xv * xv) - rv;
         return rv;
     }
-    e = exp(-xv * xv) * rv;
+    e = xexp(-xv * xv) * rv;
     if (xv < 0.0) e = 2.0 - e;
     return e;
 }
@@ -445,15 +445,15 @@ double expadd(const int *mu, const double *x)
     double m = (double)*mu, xv = *x, hi, lo;
 
     if (xv > 0.0) {
-        if (*mu <= 0 && m + xv >= 0.0) return exp(m + xv);
+        if (*mu <= 0 && m + xv >= 0.0) return xexp(m + xv);
     } else if (*mu >= 0 && m + xv <= 0.0) {
         /* x <= 0 <= mu, mu + x <= 0; NaN */
-        return exp(m + xv);
+        return xexp(m + xv);
     }
     hi = explim(&zero);
     lo = explim(&one);
-    if (m > hi || m < lo || xv > hi || xv < lo) return exp(m + xv);
-    return exp(m) * exp(xv);
+    if (m > hi || m < lo || xv > hi || xv < lo) return xexp(m + xv);
+    return xexp(m) * xexp(xv);
 }
 
 /* e^x - 1 */
@@ -468,7 +468,7 @@ double expm1x(const double *x)
     if (fabs(xv) <= 0.15)
         return xv * ((p2 * xv + p1) * xv + 1.0)
                / ((((q4 * xv + q3) * xv + q2) * xv + q1) * xv + 1.0);
-    w = exp(xv);
+    w = xexp(xv);
     if (xv > 0.0) return w * (0.5 + (0.5 - 1.0 / w));
     /* x < -0.15 and NaN */
     return (w - 0.5) - 0.5;
@@ -485,7 +485,7 @@ double xm1lnx(const double *x)
     static const double q1 = -1.27408923933623, q2 = 0.354508718369557;
     double xv = *x, u, w1, r, t, w;
 
-    if (xv < 0.61 || xv > 1.57) return ((xv - 0.5) - 0.5) - log(xv);
+    if (xv < 0.61 || xv > 1.57) return ((xv - 0.5) - 0.5) - xlog(xv);
     if (xv < 0.82) {
         u = (xv - 0.7) / 0.7;
         w1 = a - 0.3 * u;

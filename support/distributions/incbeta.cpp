@@ -136,13 +136,13 @@ void incbeta(const double *a_, const double *b_, const double *x_, const double 
         }
         if (dmax(a0, b0) <= 1.0) {
             if (a0 >= dmin(0.2, b0)) goto s1;
-            if (pow(x0, a0) <= 0.9) goto s1;
+            if (xpow(x0, a0) <= 0.9) goto s1;
             if (x0 >= 0.3) goto s2;
             goto g20;
         }
         if (b0 <= 1.0) goto s1;
         if (x0 >= 0.3) goto s2;
-        if (x0 < 0.1 && pow(x0 * b0, a0) <= 0.7) goto s1;
+        if (x0 < 0.1 && xpow(x0 * b0, a0) <= 0.7) goto s1;
         if (b0 > 15.0) {
             *w1 = 0.0;
             goto g0;
@@ -234,14 +234,14 @@ double incbser(const double *a_, const double *b_, const double *x_, const doubl
     /* f = x^a / (a B(a, b)) */
     a0 = dmin(a, b);
     if (a0 >= 1.0) {
-        z = a * log(x) - lnbeta(&a, &b);
-        f = exp(z) / a;
+        z = a * xlog(x) - lnbeta(&a, &b);
+        f = xexp(z) / a;
     } else {
         b0 = dmax(a, b);
         if (b0 >= 8.0) {
             u = lngamma1p(&a0) + lngamrat(&a0, &b0);
-            z = a * log(x) - u;
-            f = a0 / a * exp(z);
+            z = a * xlog(x) - u;
+            f = a0 / a * xexp(z);
         } else if (b0 > 1.0) {
             u = lngamma1p(&a0);
             int m = (int)(b0 - 1.0);
@@ -251,9 +251,9 @@ double incbser(const double *a_, const double *b_, const double *x_, const doubl
                     b0 -= 1.0;
                     c = c * (b0 / (a0 + b0));
                 }
-                u = log(c) + u;
+                u = xlog(c) + u;
             }
-            z = a * log(x) - u;
+            z = a * xlog(x) - u;
             b0 -= 1.0;
             apb = a0 + b0;
             if (apb > 1.0) {
@@ -262,9 +262,9 @@ double incbser(const double *a_, const double *b_, const double *x_, const doubl
             } else {
                 t = 1.0 + rgamma1pm1(&apb);
             }
-            f = exp(z) * (a0 / a) * (1.0 + rgamma1pm1(&b0)) / t;
+            f = xexp(z) * (a0 / a) * (1.0 + rgamma1pm1(&b0)) / t;
         } else {
-            f = pow(x, a);
+            f = xpow(x, a);
             if (f == 0.0) return f;
             apb = a + b;
             if (apb > 1.0) {
@@ -300,9 +300,9 @@ double incbsmallb(const double *a_, const double *b_, const double *x_, const do
     int one = 1;
 
     if (a > 0.001 * eps) {
-        t = a * log(x);
+        t = a * xlog(x);
         if (t < explim(&one)) return 0.0;
-        f = exp(t);
+        f = xexp(t);
     }
     /* 1/B(a, b) is b to the working precision */
     f = b / a * f;
@@ -328,9 +328,9 @@ double incbsmalla(const double *a_, const double *b_, const double *x_, const do
     double bx = b * x, t = x - bx, c, tol, j, s, aj;
 
     if (b * eps <= 0.02)
-        c = log(x) + digamma(&b) + g + t;
+        c = xlog(x) + digamma(&b) + g + t;
     else
-        c = log(bx) + g + t;
+        c = xlog(bx) + g + t;
 
     tol = 5.0 * eps * fabs(c);
     j = 1.0;
@@ -358,7 +358,7 @@ double incbstep(const double *a_, const double *b_, const double *x_, const doub
         mu = (int)fabs(explim(&one));
         k = (int)explim(&zero);
         if (k < mu) mu = k;
-        d = exp(-(double)mu);
+        d = xexp(-(double)mu);
     }
 
     r = betapowe(&mu, &a, &b, &x, &y) / a;

@@ -38,7 +38,7 @@ double incbasym(const double *a_, const double *b_, const double *lambda_, const
 
     double ea = -lambda / a, eb = lambda / b;
     f = a * xmln1p(&ea) + b * xmln1p(&eb);
-    t = exp(-f);
+    t = xexp(-f);
     if (t == 0.0) return 0.0;
     z0 = sqrt(f);
     z = 0.5 * (z0 / e1);
@@ -93,7 +93,7 @@ double incbasym(const double *a_, const double *b_, const double *lambda_, const
         if (fabs(t0) + fabs(t1) <= eps * sum) break;
     }
 
-    u = exp(-betacorr(&a, &b));
+    u = xexp(-betacorr(&a, &b));
     return e0 * t * u * sum;
 }
 
@@ -107,7 +107,7 @@ void incbgexp(const double *a_, const double *b_, const double *x_, const double
     bm1 = (b - 0.5) - 0.5;
     nu = a + 0.5 * bm1;
     if (y > 0.375) {
-        lnx = log(x);
+        lnx = xlog(x);
     } else {
         double my = -y;
         lnx = ln1p(&my);
@@ -119,17 +119,17 @@ void incbgexp(const double *a_, const double *b_, const double *x_, const double
     }
 
     /* r = z^b e^-z / Gamma(b), with e^-z = x^a x^((b - 1)/2) */
-    r = b * (1.0 + rgamma1pm1(&b)) * exp(b * log(z));
-    r = r * exp(a * lnx) * exp(0.5 * bm1 * lnx);
-    u = lngamrat(&b, &a) + b * log(nu);
-    u = r * exp(-u);
+    r = b * (1.0 + rgamma1pm1(&b)) * xexp(b * xlog(z));
+    r = r * xexp(a * lnx) * xexp(0.5 * bm1 * lnx);
+    u = lngamrat(&b, &a) + b * xlog(nu);
+    u = r * xexp(-u);
     if (u == 0.0) {
         *ierr = 1;
         return;
     }
     incgamr(&b, &z, &r, &p, &q, &eps);
 
-    v = 0.25 * pow(1.0 / nu, 2.0);
+    v = 0.25 * xpow(1.0 / nu, 2.0);
     t2 = 0.25 * lnx * lnx;
     l = *w / u;
     j = q / r;

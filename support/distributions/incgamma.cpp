@@ -131,11 +131,11 @@ void taylor_small_a(double a, double x, double tol, double *p, double *q)
         sum += t;
     } while (fabs(t) > tol && ++n < kMaxTerms);
     double j = a * x * ((sum / 6.0 - 0.5 / (a + 2.0)) * x + 1.0 / (a + 1.0));
-    double z = a * log(x);
+    double z = a * xlog(x);
     double h = rgamma1pm1(&a);
     double g = 1.0 + h;
     if ((x >= 0.25 && a >= x / 2.59) || (x < 0.25 && z <= -0.13394)) {
-        set_p(exp(z) * g * ((0.5 - j) + 0.5), p, q);
+        set_p(xexp(z) * g * ((0.5 - j) + 0.5), p, q);
         return;
     }
     double l = expm1x(&z);
@@ -202,9 +202,9 @@ void incgam(const double *a_, const double *x_, double *p, double *q, const int 
         if (x <= a && x > 0.0) {
             /* a x underflows with both positive (so a < 0.5, x < 1.6e-162):
              * P = x^a / Gamma(1 + a) (1 + O(x)), near 1 for a tiny a */
-            double lp = a * log(x) - lngamma1p(&a);
-            *p = exp(lp);
-            *q = -expm1(lp);
+            double lp = a * xlog(x) - lngamma1p(&a);
+            *p = xexp(lp);
+            *q = -xexpm1(lp);
         } else if (x <= a) {
             *p = 0.0;
             *q = 1.0;
@@ -235,7 +235,7 @@ void incgam(const double *a_, const double *x_, double *p, double *q, const int 
             taylor_small_a(a, x, 3.0 * acc / (a + 1.0), p, q);
             return;
         }
-        u = a * exp(a * log(x) - x);
+        u = a * xexp(a * xlog(x) - x);
         if (u == 0.0) {
             *p = 1.0;
             *q = 0.0;
@@ -252,14 +252,14 @@ void incgam(const double *a_, const double *x_, double *p, double *q, const int 
             i = ipart(tt) / 2;
             double c;
             if ((double)i == a) {
-                sum = exp(-x);
+                sum = xexp(-x);
                 t = sum;
                 n = 1;
                 c = 0.0;
             } else {
                 double rx = sqrt(x);
                 sum = erfcsc(&zero, &rx);
-                t = exp(-x) / (rtpi * rx);
+                t = xexp(-x) / (rtpi * rx);
                 n = 0;
                 c = -0.5;
             }
@@ -272,7 +272,7 @@ void incgam(const double *a_, const double *x_, double *p, double *q, const int 
             set_q(sum, p, q);
             return;
         }
-        r = exp(a * log(x) - x) / gammafn(&a);
+        r = xexp(a * xlog(x) - x) / gammafn(&a);
     } else {
         l = x / a;
         if (l == 0.0) {
@@ -299,9 +299,9 @@ void incgam(const double *a_, const double *x_, double *p, double *q, const int 
         y = a * z;
         rta = sqrt(a);
         if (fabs(s) > e0 / rta && fabs(s) > 0.4) {
-            t = pow(1.0 / a, 2.0);
+            t = xpow(1.0 / a, 2.0);
             double t1 = (((0.75 * t - 1.0) * t + 3.5) * t - 105.0) / (a * 1260.0) - y;
-            r = rt2pin * rta * exp(t1);
+            r = rt2pin * rta * xexp(t1);
         } else {
             double T;
             if (fabs(s) > e0 / rta) {
@@ -310,7 +310,7 @@ void incgam(const double *a_, const double *x_, double *p, double *q, const int 
                     *p = 2.0;
                     return;
                 }
-                cm = exp(-y);
+                cm = xexp(-y);
                 double ry = sqrt(y);
                 w = 0.5 * erfcsc(&one, &ry);
                 u = 1.0 / a;
@@ -432,9 +432,9 @@ void incgamr(const double *a_, const double *x_, const double *r_, double *p, do
         if (x <= a && x > 0.0) {
             /* a x underflows with both positive (so a < 0.5, x < 1.6e-162):
              * P = x^a / Gamma(1 + a) (1 + O(x)), near 1 for a tiny a */
-            double lp = a * log(x) - lngamma1p(&a);
-            *p = exp(lp);
-            *q = -expm1(lp);
+            double lp = a * xlog(x) - lngamma1p(&a);
+            *p = xexp(lp);
+            *q = -xexpm1(lp);
         } else if (x <= a) {
             *p = 0.0;
             *q = 1.0;
@@ -574,7 +574,7 @@ void incgaminv(const double *a_, double *x, const double *x0_, const double *p_,
     }
     if (a == 1.0) {
         if (q < 0.9) {
-            *x = -log(q);
+            *x = -xlog(q);
         } else {
             double mp = -p;
             *x = -ln1p(&mp);
@@ -599,9 +599,9 @@ void incgaminv(const double *a_, double *x, const double *x0_, const double *p_,
         b = qg / a;
         if (qg <= 0.6 * a) {
             if (a < 0.3 && b >= 0.35) {
-                t = exp(-(b + c));
-                u = t * exp(t);
-                xn = t * exp(u);
+                t = xexp(-(b + c));
+                u = t * xexp(t);
+                xn = t * xexp(u);
                 goto choose;
             }
             if (b < 0.45) {
@@ -610,30 +610,30 @@ void incgaminv(const double *a_, double *x, const double *x0_, const double *p_,
                     *ierr = -8;
                     return;
                 }
-                y = -log(b);
+                y = -xlog(b);
                 s = (0.5 - a) + 0.5;
-                z = log(y);
+                z = xlog(y);
                 t = y - s * z;
                 if (b >= 0.15) {
-                    xn = y - s * log(t) - log(1.0 + s / (t + 1.0));
+                    xn = y - s * xlog(t) - xlog(1.0 + s / (t + 1.0));
                     goto on_q;
                 }
                 if (b > 0.01) {
                     u = ((t + 2.0 * (3.0 - a)) * t + (2.0 - a) * (3.0 - a)) /
                         ((t + (5.0 - a)) * t + 2.0);
-                    xn = y - s * log(t) - log(u);
+                    xn = y - s * xlog(t) - xlog(u);
                     goto on_q;
                 }
                 goto series;
             }
         }
         if (b * q <= 1e-8) {
-            xn = exp(-(q / a + c));
+            xn = xexp(-(q / a + c));
         } else if (p > 0.9) {
             double mq = -q;
-            xn = exp((ln1p(&mq) + lngamma1p(&a)) / a);
+            xn = xexp((ln1p(&mq) + lngamma1p(&a)) / a);
         } else {
-            xn = exp(log(p * g) / a);
+            xn = xexp(xlog(p * g) / a);
         }
         if (xn == 0.0) {
             *ierr = -3;
@@ -646,7 +646,7 @@ void incgaminv(const double *a_, double *x, const double *x0_, const double *p_,
 
     /* a > 1: a normal deviate s of the smaller tail, then the Cornish-Fisher
      * form of the gamma quantile */
-    w = q > 0.5 ? log(p) : log(q);
+    w = q > 0.5 ? xlog(p) : xlog(q);
     t = sqrt(-2.0 * w);
     s = t - (((0.213623493715853 * t + 4.28342155967104) * t + 11.6616720288968) * t +
              3.31125922108741) /
@@ -670,13 +670,13 @@ void incgaminv(const double *a_, double *x, const double *x0_, const double *p_,
         d = dmax(2.0, a * (a - 1.0));
         if (y >= ln10 * d) {
             s = 1.0 - a;
-            z = log(y);
+            z = xlog(y);
             goto series;
         }
         t = a - 1.0;
         for (int i = 0; i < 2; i++) {
             double v = -t / (xn + 1.0);
-            xn = y + t * log(xn) - ln1p(&v);
+            xn = y + t * xlog(xn) - ln1p(&v);
         }
         goto on_q;
     }
@@ -687,10 +687,10 @@ void incgaminv(const double *a_, double *x, const double *x0_, const double *p_,
         ap2 = a + 2.0;
         ap3 = a + 3.0;
         double xx = *x;
-        xx = exp((w + xx) / a);
-        xx = exp((w + xx - log(1.0 + (xx / ap1) * (1.0 + xx / ap2))) / a);
-        xx = exp((w + xx - log(1.0 + (xx / ap1) * (1.0 + xx / ap2))) / a);
-        xx = exp((w + xx - log(1.0 + (xx / ap1) * (1.0 + (xx / ap2) * (1.0 + xx / ap3)))) / a);
+        xx = xexp((w + xx) / a);
+        xx = xexp((w + xx - xlog(1.0 + (xx / ap1) * (1.0 + xx / ap2))) / a);
+        xx = xexp((w + xx - xlog(1.0 + (xx / ap1) * (1.0 + xx / ap2))) / a);
+        xx = xexp((w + xx - xlog(1.0 + (xx / ap1) * (1.0 + (xx / ap2) * (1.0 + xx / ap3)))) / a);
         *x = xx;
         xn = xx;
         if (xn <= 0.01 * ap1) {
@@ -707,9 +707,9 @@ void incgaminv(const double *a_, double *x, const double *x0_, const double *p_,
         sum += t;
         if (!(t > 1e-4)) break;
     }
-    t = w - log(sum);
-    xn = exp((xn + t) / a);
-    xn = xn * (1.0 - (a * log(xn) - xn - t) / (a - xn));
+    t = w - xlog(sum);
+    xn = xexp((xn + t) / a);
+    xn = xn * (1.0 - (a * xlog(xn) - xn - t) / (a - xn));
     goto on_p;
 
 series: {
@@ -803,11 +803,11 @@ void chincum(const double *x_, const double *df_, const double *nc_, double *cum
     if (c == 0) c = 1;
 
     double cp1 = c + 1.0;
-    double w0 = exp(c * log(lambda) - lambda - lngamma2(&cp1));
+    double w0 = xexp(c * xlog(lambda) - lambda - lngamma2(&cp1));
     double dfc = df + 2.0 * c, p0, q0;
     chicum(&x, &dfc, &p0, &q0);
     double h = dfc / 2.0, hp1 = h + 1.0;
-    double a0 = exp(h * log(y) - y - lngamma2(&hp1));
+    double a0 = xexp(h * xlog(y) - y - lngamma2(&hp1));
     double sum = w0 * p0;
 
     /* Backward from the central Poisson term.  Below the centre the terms

@@ -42,7 +42,7 @@ double ln1p(const double *a)
                         q3 = -0.0845104217945565;
     double av = *a, t, t2, w;
 
-    if (fabs(av) > 0.375) return log(av + 1.0);
+    if (fabs(av) > 0.375) return xlog(av + 1.0);
     /* |a| <= 0.375 and NaN */
     t = av / (av + 2.0);
     t2 = t * t;
@@ -61,7 +61,7 @@ double xmln1p(const double *x)
     static const double q1 = -1.27408923933623, q2 = 0.354508718369557;
     double xv = *x, h, w1, r, t, w;
 
-    if (xv < -0.39 || xv > 0.57) return xv - log((xv + 0.5) + 0.5);
+    if (xv < -0.39 || xv > 0.57) return xv - xlog((xv + 0.5) + 0.5);
     if (xv < -0.18) {
         h = (xv + 0.3) / 0.7;
         w1 = a - 0.3 * h;
@@ -92,7 +92,7 @@ double lngamsum(const double *a, const double *b)
     if (x <= 1.25) return lngamma1p(&x) + ln1p(&x);
     /* x > 1.25 and NaN */
     t = x - 1.0;
-    return lngamma1p(&t) + log(x * (1.0 + x));
+    return lngamma1p(&t) + xlog(x * (1.0 + x));
 }
 
 /* The Stirling difference sum of lngamrat and betacorr: with
@@ -128,12 +128,12 @@ double lngamrat(const double *a, const double *b)
         d = bv + (av - 0.5);
     }
     /* w = delta(b) - delta(a + b) */
-    t = pow(1.0 / bv, 2.0);
+    t = xpow(1.0 / bv, 2.0);
     w = stirdiff(x, t, c, bv);
 
     r = av / bv;
     u = d * ln1p(&r);
-    v = av * (log(bv) - 1.0);
+    v = av * (xlog(bv) - 1.0);
     /* the smaller of u and v is subtracted first */
     if (u > v) return (w - v) - u;
     return (w - u) - v;
@@ -150,9 +150,9 @@ double betacorr(const double *a0, const double *b0)
     h = a / b;
     c = h / (1.0 + h);
     x = 1.0 / (1.0 + h);
-    t = pow(1.0 / b, 2.0);
+    t = xpow(1.0 / b, 2.0);
     w = stirdiff(x, t, c, b);
-    t = pow(1.0 / a, 2.0);
+    t = xpow(1.0 / a, 2.0);
     return (((((c5 * t + c4) * t + c3) * t + c2) * t + c1) * t + c0) / a + w;
 }
 
@@ -171,10 +171,10 @@ double lnbeta(const double *a0, const double *b0)
         w = betacorr(&a, &b);
         h = a / b;
         c = h / (1.0 + h);
-        u = -(a - 0.5) * log(c);
+        u = -(a - 0.5) * xlog(c);
         v = b * ln1p(&h);
-        if (u > v) return (((-0.5 * log(b) + e) + w) - v) - u;
-        return (((-0.5 * log(b) + e) + w) - u) - v;
+        if (u > v) return (((-0.5 * xlog(b) + e) + w) - v) - u;
+        return (((-0.5 * xlog(b) + e) + w) - u) - v;
     }
 
     if (a < 1.0) {
@@ -197,7 +197,7 @@ double lnbeta(const double *a0, const double *b0)
             a = a - 1.0;
             w = w * a / (1.0 + a / b);
         }
-        return (log(w) - (double)n * log(b)) + (lngamma(&a) + lngamrat(&a, &b));
+        return (xlog(w) - (double)n * xlog(b)) + (lngamma(&a) + lngamrat(&a, &b));
     } else {
         /* 2 < a < 8, b <= 1000: reduce a */
         n = (int)(a - 1.0);
@@ -207,7 +207,7 @@ double lnbeta(const double *a0, const double *b0)
             h = a / b;
             w = w * h / (1.0 + h);
         }
-        w = log(w);
+        w = xlog(w);
         if (b >= 8.0) return w + lngamma(&a) + lngamrat(&a, &b);
     }
 
@@ -218,7 +218,7 @@ double lnbeta(const double *a0, const double *b0)
         b = b - 1.0;
         z = z * b / (a + b);
     }
-    return w + log(z) + (lngamma(&a) + (lngamma(&b) - lngamsum(&a, &b)));
+    return w + xlog(z) + (lngamma(&a) + (lngamma(&b) - lngamsum(&a, &b)));
 }
 
 /* the same value by the same steps; kept beside lnbeta as its own entry */
@@ -256,37 +256,37 @@ static double betapow_any(int scaled, int mu, double a, double b, double x, doub
         }
         e = -lambda / a;
         if (fabs(e) > 0.6)
-            u = e - log(x / x0);
+            u = e - xlog(x / x0);
         else
             u = xmln1p(&e);
         e = lambda / b;
         if (fabs(e) > 0.6)
-            v = e - log(y / y0);
+            v = e - xlog(y / y0);
         else
             v = xmln1p(&e);
         arg = -(a * u + b * v);
-        z = scaled ? expadd(&mu, &arg) : exp(arg);
-        return rt2pin * sqrt(b * x0) * z * exp(-betacorr(&a, &b));
+        z = scaled ? expadd(&mu, &arg) : xexp(arg);
+        return rt2pin * sqrt(b * x0) * z * xexp(-betacorr(&a, &b));
     }
 
     /* a0 < 8: ln x and ln y without cancellation */
     if (x <= 0.375) {
-        lnx = log(x);
+        lnx = xlog(x);
         arg = -x;
         lny = ln1p(&arg);
     } else if (y <= 0.375) {
         arg = -y;
         lnx = ln1p(&arg);
-        lny = log(y);
+        lny = xlog(y);
     } else {
-        lnx = log(x);
-        lny = log(y);
+        lnx = xlog(x);
+        lny = xlog(y);
     }
     z = a * lnx + b * lny;
 
     if (a0 >= 1.0) {
         arg = z - lnbeta(&a, &b);
-        return scaled ? expadd(&mu, &arg) : exp(arg);
+        return scaled ? expadd(&mu, &arg) : xexp(arg);
     }
 
     /* a0 < 1 */
@@ -294,7 +294,7 @@ static double betapow_any(int scaled, int mu, double a, double b, double x, doub
     if (b0 >= 8.0) {
         u = lngamma1p(&a0) + lngamrat(&a0, &b0);
         arg = z - u;
-        return a0 * (scaled ? expadd(&mu, &arg) : exp(arg));
+        return a0 * (scaled ? expadd(&mu, &arg) : xexp(arg));
     }
     if (b0 > 1.0) {
         /* 1 < b0 < 8: reduce b0 to (0, 1] */
@@ -306,7 +306,7 @@ static double betapow_any(int scaled, int mu, double a, double b, double x, doub
                 b0 = b0 - 1.0;
                 c = c * b0 / (a0 + b0);
             }
-            u = log(c) + u;
+            u = xlog(c) + u;
         }
         z = z - u;
         b0 = b0 - 1.0;
@@ -317,10 +317,10 @@ static double betapow_any(int scaled, int mu, double a, double b, double x, doub
         } else {
             t = 1.0 + rgamma1pm1(&apb);
         }
-        return a0 * (scaled ? expadd(&mu, &z) : exp(z)) * (1.0 + rgamma1pm1(&b0)) / t;
+        return a0 * (scaled ? expadd(&mu, &z) : xexp(z)) * (1.0 + rgamma1pm1(&b0)) / t;
     }
     /* b0 <= 1 */
-    r = scaled ? expadd(&mu, &z) : exp(z);
+    r = scaled ? expadd(&mu, &z) : xexp(z);
     if (r == 0.0) return 0.0;
     apb = a + b;
     if (apb > 1.0) {

@@ -36,23 +36,23 @@ double mchdbl(const int *i)
     if (*i <= 1) {
         sel = 8;
         m = mchint(&sel);
-        return pow(b, (double)(1 - m));
+        return xpow(b, (double)(1 - m));
     }
     if (*i == 2) {
         sel = 9;
         emin = mchint(&sel);
         binv = 1.0 / b;
         /* two steps above the bottom, brought down by three multiplications */
-        w = pow(b, (double)(emin + 2));
+        w = xpow(b, (double)(emin + 2));
         return ((w * binv) * binv) * binv;
     }
     sel = 8;
     m = mchint(&sel);
     sel = 10;
     emax = mchint(&sel);
-    z = pow(b, (double)(m - 1));
+    z = xpow(b, (double)(m - 1));
     w = ((z - 1.0) * b + (b - 1.0)) / (b * z); /* 1 - b^-m */
-    z = pow(b, (double)(emax - 2));
+    z = xpow(b, (double)(emax - 2));
     return ((w * z) * b) * b;
 }
 
@@ -70,7 +70,7 @@ double explim(const int *l)
     else if (b == 16)
         lnb = 2.7725887222398;
     else
-        lnb = log((double)b);
+        lnb = xlog((double)b);
 
     if (*l != 0) {
         sel = 9;

@@ -82,7 +82,7 @@ void normcum(const double *x, double *cum, double *ccum)
         r = (xnum + c[7]) / (xden + d[7]);
         s = dtrunc(1.6 * y) / 1.6;
         del = (y - s) * (y + s);
-        r = exp(-s * s * 0.5) * exp(-del * 0.5) * r;
+        r = xexp(-s * s * 0.5) * xexp(-del * 0.5) * r;
         *cum = r;
         *ccum = 1.0 - r;
         if (xv > 0.0) {
@@ -106,7 +106,7 @@ void normcum(const double *x, double *cum, double *ccum)
             r = (sqrpi - r) / y;
             s = dtrunc(1.6 * xv) / 1.6;
             del = (xv - s) * (xv + s);
-            r = exp(-s * s * 0.5) * exp(-del * 0.5) * r;
+            r = xexp(-s * s * 0.5) * xexp(-del * 0.5) * r;
         }
         *cum = r;
         *ccum = 1.0 - r;
@@ -138,7 +138,7 @@ double normstart(const double *p)
         sign = 1.0;
         z = 1.0 - *p;
     }
-    y = sqrt(-2.0 * log(z));
+    y = sqrt(-2.0 * xlog(z));
     return sign * (y + polyval(xnum, &five, &y) / polyval(xden, &five, &y));
 }
 
@@ -160,7 +160,7 @@ double normquant(const double *p, const double *q)
     x = x0;
     for (i = 0; i < maxit; i++) {
         normcum(&x, &cum, &ccum);
-        dx = (cum - pp) / (r2pi * exp(-0.5 * (x * x)));
+        dx = (cum - pp) / (r2pi * xexp(-0.5 * (x * x)));
         x = x - dx;
         if (fabs(dx / x) < tol) return qporder ? -x : x;
     }
@@ -188,9 +188,9 @@ double dlanor(const double *x)
         /* the series is short of double precision here; the upper tail
          * keeps full relative accuracy */
         normcum(&y, &cum, &ccum);
-        return log(ccum);
+        return xlog(ccum);
     }
-    approx = -dlsqpi - 0.5 * y * y - log(y);
+    approx = -dlsqpi - 0.5 * y * y - xlog(y);
     t = 1.0 / (y * y);
     corr = polyval(coef, &twelve, &t) / (y * y);
     return approx + ln1p(&corr);

@@ -48,7 +48,7 @@ void tcum(const double *t, const double *df, double *cum, double *ccum)
          * ln(df / t^2) and |t| kept apart so nothing overflows. */
         double u = fabs(*t), r = *df / u / u;
         if (r < 1e-20) {
-            tail = exp(a * (log(*df) - 2.0 * log(u)) - log(a) - lnbeta(&a, &b));
+            tail = xexp(a * (xlog(*df) - 2.0 * xlog(u)) - xlog(a) - lnbeta(&a, &b));
             oma = (0.5 - tail) + 0.5;
         } else { /* df itself near the largest double */
             xx = r / (1.0 + r);
@@ -110,10 +110,10 @@ double dstrem(const double *z_)
         return NAN;
     }
     if (z > 6.0) {
-        double sterm = 1.0 / pow(z, 2.0);
+        double sterm = 1.0 / xpow(z, 2.0);
         return polyval(coef, &ncoef, &sterm) * z;
     }
-    return lngamma(&z) - ((z - 0.5) * log(z) + hln2pi - z);
+    return lngamma(&z) - ((z - 0.5) * xlog(z) + hln2pi - z);
 }
 
 double lnbetarem(const double *a, const double *b)

@@ -7,6 +7,7 @@
  * a time without extra storage, each cycle entered at its smallest index
  * (Knuth, The Art of Computer Programming, vol. 1, section 1.3.3).
  */
+#include "distributions.h"
 #include "matrix.h"
 
 #include <math.h>
@@ -19,7 +20,7 @@ void sortvec(int n, double *a)
         return;
     /* floor(log2 n), nudged up so that exact powers of two are not lost
      * to rounding */
-    int passes = (int)(log((double)n) * 1.442695022 + 1.0e-5);
+    int passes = (int)(xlog((double)n) * 1.442695022 + 1.0e-5);
     int m = n;
     for (int pass = 0; pass < passes; pass++) {
         m = m / 2;

@@ -11,6 +11,7 @@
  */
 #include <math.h>
 
+#include "distributions.h"
 #include "mex.h"
 #include "random.h"
 
@@ -35,17 +36,17 @@ static float betaw(float a, float v)
     if (a > 1.0f) {
         if (v > expmax)
             return infnty;
-        e = (float)exp((double)v);
+        e = (float)xexp((double)v);
         if ((double)e > 1.0e38 / (double)a)
             return infnty;
         return (float)((double)e * (double)a);
     }
     if (v <= expmax)
-        return (float)((double)a * exp((double)v));
-    x = (float)((double)v + log((double)a));
+        return (float)((double)a * xexp((double)v));
+    x = (float)((double)v + xlog((double)a));
     if (x > expmax)
         return infnty;
-    return (float)exp((double)x);
+    return (float)xexp((double)x);
 }
 
 float genbeta(float aa, float bb)
@@ -83,19 +84,19 @@ float genbeta(float aa, float bb)
             u2 = unif01();
             /* u1 = 1 gives an infinite quotient; betaw maps v = inf to the
              * overflow value and the tests below accept normally */
-            v = (float)((double)beta * log((double)u1 / (1.0 - (double)u1)));
+            v = (float)((double)beta * xlog((double)u1 / (1.0 - (double)u1)));
             w = betaw(a, v);
             z = (float)((double)u1 * (double)u1 * (double)u2);
             r = (float)((double)gamma * (double)v - (double)log4);
             s = (float)((double)a + (double)r - (double)w);
             if ((double)s + (double)log5p1 >= 5.0 * (double)z)
                 break;
-            t = (float)log((double)z);
+            t = (float)xlog((double)z);
             if (s > t)
                 break;
             if ((double)alpha / ((double)b + (double)w) < (double)minval)
                 continue;
-            if ((double)r + (double)alpha * log((double)alpha / ((double)b + (double)w)) <
+            if ((double)r + (double)alpha * xlog((double)alpha / ((double)b + (double)w)) <
                 (double)t)
                 continue;
             break;
@@ -124,19 +125,19 @@ float genbeta(float aa, float bb)
             } else {
                 z = (float)((double)u1 * (double)u1 * (double)u2);
                 if (z <= 0.25f) {
-                    v = (float)((double)beta * log((double)u1 / (1.0 - (double)u1)));
+                    v = (float)((double)beta * xlog((double)u1 / (1.0 - (double)u1)));
                     w = betaw(a, v);
                     break;
                 }
                 if (z >= k2)
                     continue;
             }
-            v = (float)((double)beta * log((double)u1 / (1.0 - (double)u1)));
+            v = (float)((double)beta * xlog((double)u1 / (1.0 - (double)u1)));
             w = betaw(a, v);
             if ((double)alpha / ((double)b + (double)w) < (double)minval)
                 continue;
-            if (log((double)z) >
-                (double)alpha * (log((double)alpha / ((double)b + (double)w)) + (double)v) -
+            if (xlog((double)z) >
+                (double)alpha * (xlog((double)alpha / ((double)b + (double)w)) + (double)v) -
                     (double)log4)
                 continue;
             break;

@@ -25,6 +25,7 @@
  */
 #include <math.h>
 
+#include "distributions.h"
 #include "mex.h"
 #include "random.h"
 
@@ -75,7 +76,7 @@ int ignbin(int n, float pp)
     if (xnp < 30.0f) {
         /* q^n from 1 - p in double: below p = 2^-25 the single q is 1.0,
          * and ignbin(10^8, 10^-8) would be 0 every time */
-        qn = (float)pow(1.0 - (double)p, (double)n);
+        qn = (float)xpow(1.0 - (double)p, (double)n);
         r = (float)((double)p / (double)q);
         g = (float)((double)r * ((double)n + 1.0));
     } else {
@@ -133,13 +134,13 @@ draw:
             ix = (int)x;
         } else if (u <= p3) {
             /* left tail: trunc(y) < 0 exactly when y <= -1 */
-            y = (double)xl + log((double)v) / (double)xll;
+            y = (double)xl + xlog((double)v) / (double)xll;
             if (y <= -1.0) continue;
             ix = (int)y;
             v = (float)((double)v * ((double)u - (double)p2) * (double)xll);
         } else {
             /* right tail: trunc(y) > n exactly when y >= n + 1 */
-            y = (double)xr - log((double)v) / (double)xlr;
+            y = (double)xr - xlog((double)v) / (double)xlr;
             if (y >= (double)n + 1.0) continue;
             ix = (int)y;
             v = (float)((double)v * ((double)u - (double)p3) * (double)xlr);
@@ -169,7 +170,7 @@ draw:
                         (((double)k * ((double)k / 3.0 + 0.625) + 0.1666666666666) /
                              (double)xnpq + 0.5));
         ynorm = (float)(-(double)((long long)k * k) / (2.0 * (double)xnpq));
-        alv = (float)log((double)v);
+        alv = (float)xlog((double)v);
         if ((double)alv < (double)ynorm - (double)amaxp) goto done;
         if ((double)alv > (double)ynorm + (double)amaxp) continue;
 
@@ -183,9 +184,9 @@ draw:
         f2 = (float)((double)f1 * (double)f1);
         w2 = (float)((double)w * (double)w);
         if ((double)alv <=
-            (double)xm * log((double)f1 / (double)x1) +
-                ((double)(n - m) + 0.5) * log((double)z / (double)w) +
-                (double)(ix - m) * log((double)w * (double)p / ((double)x1 * (double)q)) +
+            (double)xm * xlog((double)f1 / (double)x1) +
+                ((double)(n - m) + 0.5) * xlog((double)z / (double)w) +
+                (double)(ix - m) * xlog((double)w * (double)p / ((double)x1 * (double)q)) +
                 (13860.0 - (462.0 - (132.0 - (99.0 - 140.0 / (double)f2) / (double)f2) /
                                         (double)f2) / (double)f2) / (double)f1 / 166320.0 +
                 (13860.0 - (462.0 - (132.0 - (99.0 - 140.0 / (double)z2) / (double)z2) /
@@ -241,7 +242,7 @@ static void procf(float mu, int k, float fk, float difmuk, float *px, float *py,
 
     if (k < 10) {
         *px = -mu;
-        *py = (float)(pow((double)mu, (double)k) / (double)fact[k]);
+        *py = (float)(xpow((double)mu, (double)k) / (double)fact[k]);
     } else {
         del = (float)(0.08333333 / (double)fk);
         del = (float)((double)del - 4.8 * (double)del * (double)del * (double)del);
@@ -259,7 +260,7 @@ static void procf(float mu, int k, float fk, float difmuk, float *px, float *py,
             *px = (float)((double)fk * (double)v * (double)v * poly - (double)del);
         }
         else
-            *px = (float)((double)fk * log(1.0 + (double)v) - (double)difmuk - (double)del);
+            *px = (float)((double)fk * xlog(1.0 + (double)v) - (double)difmuk - (double)del);
         *py = (float)(0.3989423 / sqrt((double)fk));
     }
     x = (float)((0.5 - (double)difmuk) / (double)s);
@@ -287,7 +288,7 @@ static int poisson_table(float mu)
         mulast2 = mu;
         m = (int)mu > 1 ? (int)mu : 1;
         l = 0;
-        p = (float)exp(-(double)mu);
+        p = (float)xexp(-(double)mu);
         q = p;
         p0 = p;
     }
@@ -365,7 +366,7 @@ int ignpoi(float mu)
     /* quotient acceptance of the normal sample */
     if (g >= 0.0f) {
         procf(mu, k, fk, difmuk, &px, &py, &fx, &fy);
-        if ((double)fy - (double)u * (double)fy <= (double)py * exp((double)px - (double)fx))
+        if ((double)fy - (double)u * (double)fy <= (double)py * xexp((double)px - (double)fx))
             return k;
     }
 
@@ -381,7 +382,7 @@ int ignpoi(float mu)
         difmuk = (float)((double)mu - (double)fk);
         procf(mu, k, fk, difmuk, &px, &py, &fx, &fy);
         if ((double)c0 * fabs((double)u) <=
-            (double)py * exp((double)px + (double)e) - (double)fy * exp((double)fx + (double)e))
+            (double)py * xexp((double)px + (double)e) - (double)fy * xexp((double)fx + (double)e))
             return k;
     }
 }

@@ -12,7 +12,7 @@
  * uniform: log Q(x) = log Q(a) + log(1 - u (1 - Q(b)/Q(a))), Q the
  * upper tail, solved by a bracketed Newton iteration (log Q is concave, so
  * Newton steps from above the root approach it monotonically).  Q is taken
- * from erfc below 3 and, from 3 on, as phi(t) R(t) with the Mills ratio R
+ * from the complementary error function below 3 and, from 3 on, as phi(t) R(t) with the Mills ratio R
  * by its continued fraction R(t) = 1/(t + 1/(t + 2/(t + 3/(t + ...))))
  * (Laplace; see Abramowitz and Stegun 26.2.14), evaluated from the tail
  * end with enough terms for double precision.
@@ -43,6 +43,13 @@ static const double kResolvedWidth = 1e-8;
 static const double kSqrt2Pi = 2.5066282746310002;     /* sqrt(2 pi) */
 static const double kLogSqrt2Pi = 0.91893853320467274; /* log sqrt(2 pi) */
 
+/* the library's own complementary error function */
+static double erfc0(double x)
+{
+    static const int zero = 0;
+    return erfcsc(&zero, &x);
+}
+
 /* Mills ratio Q(t) / phi(t), for t >= 3; the term count keeps the
  * truncation error of the fraction below 1e-17 */
 static double mills(double t)
@@ -57,8 +64,8 @@ static double mills(double t)
 /* log Q(t) */
 static double logq(double t)
 {
-    if (t < 3.0) return log(0.5 * erfc(t / sqrt(2.0)));
-    return -0.5 * t * t - kLogSqrt2Pi + log(mills(t));
+    if (t < 3.0) return xlog(0.5 * erfc0(t / sqrt(2.0)));
+    return -0.5 * t * t - kLogSqrt2Pi + xlog(mills(t));
 }
 
 /* log(Q(x) / Q(a)) for x >= a, and in *hazard phi(x) / Q(x), the slope of
@@ -70,12 +77,12 @@ static double logq_ratio(double x, double a, double ra, double lqa, double *haza
     if (x >= 3.0) {
         double rx = mills(x);
         *hazard = 1.0 / rx;
-        if (a >= 3.0) return -0.5 * (x - a) * (x + a) + log(rx / ra);
-        return (-0.5 * x * x - kLogSqrt2Pi + log(rx)) - lqa;
+        if (a >= 3.0) return -0.5 * (x - a) * (x + a) + xlog(rx / ra);
+        return (-0.5 * x * x - kLogSqrt2Pi + xlog(rx)) - lqa;
     }
-    double q = 0.5 * erfc(x / sqrt(2.0));
-    *hazard = exp(-0.5 * x * x) / (kSqrt2Pi * q);
-    return log(q) - lqa;
+    double q = 0.5 * erfc0(x / sqrt(2.0));
+    *hazard = xexp(-0.5 * x * x) / (kSqrt2Pi * q);
+    return xlog(q) - lqa;
 }
 
 /* The standard normal restricted to [a, b], a < b, at uniform u: the x
@@ -90,7 +97,7 @@ static double tail_inverse(double a, double b, double u)
     double cap = (a > 0.0 ? a : 0.0) + 40.0;
     double hi = b <= cap ? b : cap;
     double lo = a;
-    double target = log1p(-u * -expm1(logq_ratio(hi, a, ra, lqa, &h))); /* log(Q(x) / Q(a)) */
+    double target = xlog1p(-u * -xexpm1(logq_ratio(hi, a, ra, lqa, &h))); /* log(Q(x) / Q(a)) */
 
     /* f(x) = log(Q(x) / Q(a)) - target falls from f(a) = -target >= 0; the
      * tangent at a lies above the concave f, so its root is past the root

@@ -51,14 +51,14 @@ static double slice_unif(void)
 /* log p(u | v) up to a constant */
 static double logdens(double u, double n, double S, double shape, double rate)
 {
-    double r = exp(u);
+    double r = xexp(u);
     double h = 0.5 * r;
-    return shape * u - rate * r + n * ((h * log(h) - h) - lngamma(&h)) - h * S;
+    return shape * u - rate * r + n * ((h * xlog(h) - h) - lngamma(&h)) - h * S;
 }
 
 double rslice_rnd(double r, int n, const double *v, double r_shape, double r_rate)
 {
-    const double lo = log(kRMin), hi = log(kRMax);
+    const double lo = xlog(kRMin), hi = xlog(kRMax);
     double S = 0.0;
     for (int j = 0; j < n; j++) {
         double x = 1.0 / v[j];
@@ -66,14 +66,14 @@ double rslice_rnd(double r, int n, const double *v, double r_shape, double r_rat
     }
 
     /* a start outside the range (only r0 can be) is brought into it */
-    double u0 = r >= kRMin ? (r <= kRMax ? log(r) : hi) : lo;
+    double u0 = r >= kRMin ? (r <= kRMax ? xlog(r) : hi) : lo;
     double nn = (double)n;
     double h0 = logdens(u0, nn, S, r_shape, r_rate);
     /* no density to sample (a non-finite v_j or prior parameter): r stays */
     if (!(h0 > -HUGE_VAL && h0 < HUGE_VAL)) return r;
 
     /* slice level; the slice {u : logdens(u) >= y} always holds u0 */
-    double y = h0 + log(slice_unif());
+    double y = h0 + xlog(slice_unif());
 
     double L = u0 - kWidth * slice_unif();
     double R = L + kWidth;
@@ -90,11 +90,11 @@ double rslice_rnd(double r, int n, const double *v, double r_shape, double r_rat
 
     for (int it = 0; it < kMaxShrink; it++) {
         double u1 = L + slice_unif() * (R - L);
-        if (logdens(u1, nn, S, r_shape, r_rate) >= y) return exp(u1);
+        if (logdens(u1, nn, S, r_shape, r_rate) >= y) return xexp(u1);
         if (u1 < u0)
             L = u1;
         else
             R = u1;
     }
-    return exp(u0);
+    return xexp(u0);
 }

@@ -16,6 +16,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "distributions.h"
 #include "random.h"
 #include "rawstep.h"
 
@@ -283,7 +284,7 @@ static float gdq(float t, float v, const struct gamma_setup *gs)
     if (fabs((double)v) > 0.25)
         return (float)((double)gs->q0 - (double)gs->s * (double)t +
                        (double)t * (double)t * 0.25 +
-                       ((double)gs->s2 + (double)gs->s2) * log(1.0 + (double)v));
+                       ((double)gs->s2 + (double)gs->s2) * xlog(1.0 + (double)v));
     double poly = ((((((double)a7 * (double)v + (double)a6) * (double)v +
                        (double)a5) * (double)v + (double)a4) * (double)v +
                      (double)a3) * (double)v + (double)a2) * (double)v +
@@ -300,14 +301,14 @@ static float gamma_gs(float a, Stream *st)
     for (;;) {
         p = (float)((double)b0 * (double)UNIF(st));
         if (p < 1.0f) {
-            g = (float)exp(log((double)p) / (double)a);
+            g = (float)xexp(xlog((double)p) / (double)a);
             e = expo_body(st);
             if (e >= g)
                 return g;
         } else {
-            g = (float)(-log(((double)b0 - (double)p) / (double)a));
+            g = (float)(-xlog(((double)b0 - (double)p) / (double)a));
             e = expo_body(st);
-            if ((1.0 - (double)a) * log((double)g) <= (double)e)
+            if ((1.0 - (double)a) * xlog((double)g) <= (double)e)
                 return g;
         }
     }
@@ -372,7 +373,7 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
     if (x > 0.0f) {
         v = (float)((double)t / ((double)gs->s + (double)gs->s));
         qq = gdq(t, v, gs);
-        if (log(1.0 - (double)u) <= (double)qq)
+        if (xlog(1.0 - (double)u) <= (double)qq)
             return g;
     }
 
@@ -393,19 +394,19 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
                            (double)e3) * (double)qq + (double)e2) * (double)qq +
                          (double)e1) * (double)qq);
         } else if (qq < 15.0) {
-            w = (float)(exp((double)qq) - 1.0);
+            w = (float)(xexp((double)qq) - 1.0);
         } else {
             /* exp(q) - 1 would overflow single precision: test the
              * product exp(q) * exp(e - t^2/2) as one exponent */
             double arg = (double)qq + (double)e - (double)t * (double)t * 0.5;
             if (arg > 87.49823)
                 break;
-            if ((double)gs->c * fabs((double)u) > exp(arg))
+            if ((double)gs->c * fabs((double)u) > xexp(arg))
                 continue;
             break;
         }
         if ((double)gs->c * fabs((double)u) >
-            (double)w * exp((double)e - (double)t * (double)t * 0.5))
+            (double)w * xexp((double)e - (double)t * (double)t * 0.5))
             continue;
         break;
     }
