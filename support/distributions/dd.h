@@ -1,0 +1,97 @@
+/* Error-free transformations and double-double arithmetic, from the
+ * basic operations alone (no fused multiply-add), for the elementary
+ * functions of exp.cpp, log.cpp and pow.cpp.
+ *
+ * fast_two_sum (Dekker 1971) and two_sum (Knuth, TAOCP vol. 2, 4.2.2)
+ * give s + e = a + b exactly; split and two_prod (Veltkamp, Dekker 1971)
+ * give p + e = a b exactly when no intermediate overflows (|a|, |b| below
+ * 2^996) and the product does not fall into the subnormal range.  The
+ * double-double routines keep a value as hi + lo with |lo| <= ulp(hi)/2;
+ * their relative errors are below 2^-102 (dd_add of numbers of one sign,
+ * dd_mul) as Joldes, Muller and Popescu (ACM TOMS 44, 2017) show for the
+ * same operation sequences.
+ *
+ * Every routine is a fixed sequence of IEEE-754 operations in double
+ * precision, so its result is the same on every machine; the build must
+ * not contract a b + c into a fused multiply-add (-ffp-contract=off). */
+#ifndef SUPPORT_DISTRIBUTIONS_DD_H
+#define SUPPORT_DISTRIBUTIONS_DD_H
+
+/* s + e = a + b exactly, for |a| >= |b| (or a = 0) */
+static inline void fast_two_sum(double a, double b, double *s, double *e)
+{
+    double t = a + b;
+    *e = b - (t - a);
+    *s = t;
+}
+
+/* s + e = a + b exactly, any order */
+static inline void two_sum(double a, double b, double *s, double *e)
+{
+    double t = a + b;
+    double bb = t - a;
+    *e = (a - (t - bb)) + (b - bb);
+    *s = t;
+}
+
+/* a = hi + lo with hi holding the upper 26 bits of a's significand */
+static inline void split(double a, double *hi, double *lo)
+{
+    const double c = 134217729.0; /* 2^27 + 1 */
+    double t = c * a;
+    double h = t - (t - a);
+    *hi = h;
+    *lo = a - h;
+}
+
+/* p + e = a b exactly */
+static inline void two_prod(double a, double b, double *p, double *e)
+{
+    double ah, al, bh, bl;
+    double t = a * b;
+    split(a, &ah, &al);
+    split(b, &bh, &bl);
+    *e = ((ah * bh - t) + ah * bl + al * bh) + al * bl;
+    *p = t;
+}
+
+/* (zh, zl) = (ah, al) + (bh, bl) */
+static inline void dd_add(double ah, double al, double bh, double bl, double *zh, double *zl)
+{
+    double s, e, t, f;
+    two_sum(ah, bh, &s, &e);
+    two_sum(al, bl, &t, &f);
+    e = e + t;
+    fast_two_sum(s, e, &s, &e);
+    e = e + f;
+    fast_two_sum(s, e, zh, zl);
+}
+
+/* (zh, zl) = (ah, al) + b */
+static inline void dd_add_d(double ah, double al, double b, double *zh, double *zl)
+{
+    double s, e;
+    two_sum(ah, b, &s, &e);
+    e = e + al;
+    fast_two_sum(s, e, zh, zl);
+}
+
+/* (zh, zl) = (ah, al) (bh, bl) */
+static inline void dd_mul(double ah, double al, double bh, double bl, double *zh, double *zl)
+{
+    double p, e;
+    two_prod(ah, bh, &p, &e);
+    e = e + (ah * bl + al * bh);
+    fast_two_sum(p, e, zh, zl);
+}
+
+/* (zh, zl) = (ah, al) b */
+static inline void dd_mul_d(double ah, double al, double b, double *zh, double *zl)
+{
+    double p, e;
+    two_prod(ah, b, &p, &e);
+    e = e + al * b;
+    fast_two_sum(p, e, zh, zl);
+}
+
+#endif
