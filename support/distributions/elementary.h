@@ -1,0 +1,14 @@
+/* The pieces of the library's exponential and logarithm that its power
+ * function builds on; not part of the public interface. */
+#ifndef SUPPORT_DISTRIBUTIONS_ELEMENTARY_H
+#define SUPPORT_DISTRIBUTIONS_ELEMENTARY_H
+
+/* exp(xh + xl) rounded to double, for |xl| <= ulp(xh); the argument's
+ * low part carries the error of a double-double product y log x */
+double exp_dd(double xh, double xl);
+
+/* log(x) = *hi + *lo for finite x > 0, with a relative error far below
+ * the rounding of *hi */
+void log_dd(double x, double *hi, double *lo);
+
+#endif
