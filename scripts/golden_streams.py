@@ -9,7 +9,7 @@ package.  Arithmetic follows the package's contract: every named quantity
 is single precision, each expression is evaluated in double and rounded to
 single precision where it is assigned.  Python floats are IEEE doubles and
 rounding to single goes through struct, so the model is exact; exp, log and
-sqrt are the C library's, as in the package.
+sqrt are correctly rounded, exp and log by mpmath, as the package's own.
 
 For each row of STREAMS it writes tests/data/golden_streams.inc: the first
 HEAD values in full (bit patterns of the single-precision results, or the
@@ -23,6 +23,8 @@ Run from the repository root:  python3 scripts/golden_streams.py
 """
 import math
 import multiprocessing
+
+import mpmath
 import struct
 import sys
 import zlib
@@ -47,6 +49,15 @@ def bits(x):
     return _fi.unpack(_f.pack(x))[0]
 
 
+# exp and log correctly rounded, as the package's own: taken at 120 bits
+# and rounded once to double.
+mpmath.mp.prec = 120
+
+
+def _rounded(v):
+    return float(v)
+
+
 # C semantics for the few operations Python would refuse.
 def div(a, b):
     if b == 0.0:
@@ -61,14 +72,13 @@ def log(x):
         return -math.inf
     if x < 0.0:
         return math.nan
-    return math.log(x)
+    return _rounded(mpmath.log(mpmath.mpf(x)))
 
 
 def exp(x):
-    try:
-        return math.exp(x)
-    except OverflowError:
+    if x > 709.8:
         return math.inf
+    return _rounded(mpmath.exp(mpmath.mpf(x)))
 
 
 # ---------------------------------------------------------------- core
