@@ -191,6 +191,18 @@ function write_stand_in (dir, name, nout)
   fclose (fid);
 endfunction
 
+function expect_rhat_warning (what, msg, id, want_id, lead, flagged_names)
+  % the last warning names exactly the flagged parameters, or there is none
+  if (! isempty (flagged_names))
+    names = strjoin (flagged_names, ", ");
+    if (! strcmp (id, want_id) || isempty (strfind (msg, [lead, names, ": "])))
+      error ("%s: warning '%s' (%s), expected one for %s", what, msg, id, names);
+    endif
+  elseif (! isempty (msg))
+    error ("%s: unexpected warning '%s'", what, msg);
+  endif
+endfunction
+
 global fake_draws
 h = 50;
 just_below = 1.05 * (1 - 1e-9);
@@ -237,14 +249,7 @@ unwind_protect
     if (! isequal (res.flagged, flagged))
       error ("%s: flagged %s, expected %s", what, mat2str (res.flagged), mat2str (flagged));
     endif
-    if (any (flagged))
-      names = strjoin (res.names(flagged), ", ");
-      if (! strcmp (id, "chains_run:rhat") || isempty (strfind (msg, [" for ", names, ": "])))
-        error ("%s: warning '%s' (%s), expected one for %s", what, msg, id, names);
-      endif
-    elseif (! isempty (msg))
-      error ("%s: unexpected warning '%s'", what, msg);
-    endif
+    expect_rhat_warning (what, msg, id, "chains_run:rhat", " for ", res.names(flagged));
   endfor
 
   % hetregress and hetprobit: above 1.05 exactly
@@ -265,14 +270,8 @@ unwind_protect
     [msg, id] = lastwarn ();
     what = sprintf ("%s, case %d", caller, c);
     check (fit.summary.rhat, fits{c,3}, [what, " rhat"]);
-    if (any (flagged))
-      names = strjoin (fit.params(flagged), ", ");
-      if (! strcmp (id, [caller, ":rhat"]) || isempty (strfind (msg, ["above 1.05 for ", names, ": "])))
-        error ("%s: warning '%s' (%s), expected one for %s", what, msg, id, names);
-      endif
-    elseif (! isempty (msg))
-      error ("%s: unexpected warning '%s'", what, msg);
-    endif
+    expect_rhat_warning (what, msg, id, [caller, ":rhat"], "above 1.05 for ",
+                         fit.params(flagged));
   endfor
 unwind_protect_cleanup
   rmpath (stand_ins);
