@@ -12,10 +12,11 @@ warning('off', 'Octave:gnuplot-graphics');
 graphics_toolkit('gnuplot');
 failed = {};
 for i = 1:numel(files)
-  [ok, n] = test(files{i}, 'quiet', stdout);
+  % test's outputs are the counts of blocks passed and of blocks run
+  [passed, n] = test(files{i}, 'quiet', stdout);
   [~, name] = fileparts(files{i});
-  printf('%-14s %d tests\n', name, n);
-  if ~ok || n == 0
+  printf('%-14s %d of %d tests passed\n', name, passed, n);
+  if passed < n || n == 0
     failed{end+1} = name;
   end
 end

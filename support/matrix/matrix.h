@@ -53,6 +53,11 @@ double dotrange(const double *first, const double *last, const double *p);
  * process may run on (its affinity mask, a cgroup CPU quota), at most 8. */
 struct par_pool;
 int par_threads(void);
+/* par_threads's rule on what it reads, given here: the text of
+ * GIBBS_THREADS (NULL: unset), the hardware threads, the processors of the
+ * affinity mask (0: not known) and the text of the cgroup's cpu.max
+ * (NULL: none) */
+int par_threads_given(const char *setting, unsigned hardware, int bound, const char *cpu_max);
 struct par_pool *par_start(int nthreads);
 void par_run(struct par_pool *pool, void (*fn)(void *ctx, int part, int nparts), void *ctx);
 int par_count(const struct par_pool *pool);

@@ -84,25 +84,19 @@ static bool spin_until(Done done)
     }
 }
 
-/* The processors this process may use: the hardware threads, or fewer
- * where its affinity mask or a cgroup (v2) CPU quota says so. */
-static int usable_processors(void)
+/* The processors this process may use: the hardware threads (0: not
+ * known, taken as one), fewer where its affinity mask holds fewer (bound,
+ * 0: not known) or where a cgroup (v2) CPU quota gives it a smaller share
+ * of their time, rounded up (cpu_max, the text of cpu.max; NULL: none). */
+static int usable_processors(unsigned hw, int bound, const char *cpu_max)
 {
-    unsigned hw = std::thread::hardware_concurrency();
     int count = hw < 1 ? 1 : (int)hw;
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        int bound = CPU_COUNT(&set);
-        if (bound >= 1 && bound < count) count = bound;
-    }
+    if (bound >= 1 && bound < count) count = bound;
     /* "max 100000" is no quota; "200000 100000" is two processors' time */
-    FILE *f = fopen("/sys/fs/cgroup/cpu.max", "r");
-    if (f != NULL) {
+    if (cpu_max != NULL) {
         char quota[32];
         long period = 0;
-        if (fscanf(f, "%31s %ld", quota, &period) == 2 && period > 0) {
+        if (sscanf(cpu_max, "%31s %ld", quota, &period) == 2 && period > 0) {
             char *end = NULL;
             long q = strtol(quota, &end, 10);
             if (end != quota && *end == '\0' && q > 0) {
@@ -110,22 +104,53 @@ static int usable_processors(void)
                 if (share >= 1 && share < count) count = (int)share;
             }
         }
-        fclose(f);
     }
-#endif
     return count;
 }
 
-int par_threads(void)
+/* GIBBS_THREADS's count, or 0 where it is unset or not a whole number
+ * from 1 to kMaxThreads. */
+static int asked_threads(const char *text)
 {
-    const char *text = getenv("GIBBS_THREADS");
     if (text != NULL && *text != '\0') {
         char *end = NULL;
         long value = strtol(text, &end, 10);
         if (end != text && *end == '\0' && value >= 1 && value <= kMaxThreads) return (int)value;
     }
-    int usable = usable_processors();
+    return 0;
+}
+
+int par_threads_given(const char *setting, unsigned hardware, int bound, const char *cpu_max)
+{
+    const int asked = asked_threads(setting);
+    if (asked > 0) return asked;
+    const int usable = usable_processors(hardware, bound, cpu_max);
     return usable > kDefaultCap ? kDefaultCap : usable;
+}
+
+int par_threads(void)
+{
+    const char *text = getenv("GIBBS_THREADS");
+    const int asked = asked_threads(text);
+    if (asked > 0) return asked;
+    int bound = 0;
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) bound = CPU_COUNT(&set);
+    char cpu_max[64];
+    const char *quota = NULL;
+    FILE *f = fopen("/sys/fs/cgroup/cpu.max", "r");
+    if (f != NULL) {
+        const size_t got = fread(cpu_max, 1, sizeof cpu_max - 1, f);
+        cpu_max[got] = '\0';
+        quota = cpu_max;
+        fclose(f);
+    }
+    return par_threads_given(NULL, std::thread::hardware_concurrency(), bound, quota);
+#else
+    return par_threads_given(NULL, std::thread::hardware_concurrency(), bound, NULL);
+#endif
 }
 
 static void worker_loop(par_pool *p, int part)

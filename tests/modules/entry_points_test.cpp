@@ -703,6 +703,43 @@ TEST_F(entry_points, errors_inside_the_chain_end_the_call_and_leak_nothing) {
   }
 }
 
+// prior_prec is symmetric when its mirrored elements differ by at most
+// 1e-10 of its largest element (in magnitude), at every scale.
+TEST_F(entry_points, symmetry_of_prior_prec_is_judged_relative_to_its_largest_element) {
+  struct sym_case {
+    double diag, low, off, diff;  // [diag, off + diff; off, low], column-major
+    bool accepted;
+  };
+  const sym_case cases[] = {
+      {1.0, 1.0, 0.5, 0.5e-10, true},      {1.0, 1.0, 0.5, 2e-10, false},
+      {1e6, 1e6, 0.5e6, 0.5e-4, true},     {1e6, 1e6, 0.5e6, 2e-4, false},
+      {1e12, 1e12, 0.5e12, 50.0, true},    {1e12, 1e12, 0.5e12, 200.0, false},
+      {1e-6, 1e-6, 0.5e-6, 0.5e-16, true}, {1e-6, 1e-6, 0.5e-6, 2e-16, false},
+      {1e-12, 1e-12, 0.5e-12, 2e-22, false},
+      // the largest element sets the scale, not the pair compared
+      {1e6, 1.0, 1e-3, 0.5e-4, true},      {1e6, 1.0, 1e-3, 2e-4, false},
+  };
+  for (const module_case *m : {&tembrik, &nuvask}) {
+    const bool reg = m == &tembrik;
+    const std::string prefix = reg ? "tembol" : "nuvor";
+    for (const sym_case &c : cases) {
+      inputs in = m->make();
+      set(in, reg ? 9 : 7, host_create_matrix(K, K, {c.diag, c.off, c.off + c.diff, c.low}));
+      host_result r = call(*m, m->nlhs, in);
+      const std::string what = std::string(m->name) + ": diagonal " + std::to_string(c.diag) +
+                               ", elements " + std::to_string(c.off) + " apart by " +
+                               std::to_string(c.diff);
+      if (c.accepted) {
+        EXPECT_FALSE(r.failed) << what << ": " << r.error;
+      } else {
+        EXPECT_TRUE(r.failed) << what;
+        EXPECT_EQ(r.error, prefix + ": prior_prec must be symmetric; elements (1,2) and (2,1) differ.")
+            << what;
+      }
+    }
+  }
+}
+
 // Inputs at the edges of what is accepted give finite outputs.
 TEST_F(entry_points, edge_inputs_that_are_valid_models_run) {
   struct edge {
