@@ -170,7 +170,11 @@ par_pool *par_start(int nthreads)
     p->stopping.store(false);
     for (int w = 1; w < nthreads; w++) {
         try {
-            p->workers[w] = std::thread(worker_loop, p, w);
+            /* A lambda, whose type has no linkage, rather than the
+             * function and its arguments: the standard library's thread
+             * state for it is then private to the module, not one more
+             * symbol the module exports (std:: types are never hidden). */
+            p->workers[w] = std::thread([p, w] { worker_loop(p, w); });
             p->started[w] = true;
         } catch (...) {
             p->started[w] = false;
