@@ -3,10 +3,11 @@
 # Windows DLLs.  Included by CheckExports.cmake and CheckImports.cmake, which
 # run in script mode with FILE, NM and OBJDUMP set.
 #
-#   module_symbols(<exports-var> <imports-var>)
+#   module_symbols(<exports-var> <imports-var> [<libraries-var>])
 #     ELF: nm -D --defined-only / --undefined-only, names without their
 #     version (exp@GLIBC_2.29 -> exp).  PE: the export name table and the
-#     import tables that objdump -p prints.
+#     import tables that objdump -p prints; <libraries-var> gets the DLLs
+#     imported from (nothing for ELF).
 
 if(NOT EXISTS "${FILE}")
   message(FATAL_ERROR "no module file ${FILE}")
@@ -36,6 +37,7 @@ endfunction()
 
 function(module_symbols exports_var imports_var)
   set(pe OFF)
+  set(dlls)
   if(OBJDUMP)
     _symbols_run(head ${OBJDUMP} -f "${FILE}")
     if(head MATCHES "file format pei-")
@@ -53,7 +55,8 @@ function(module_symbols exports_var imports_var)
     foreach(line IN LISTS lines)
       if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
         set(part exports)
-      elseif(line MATCHES "^[ \t]*DLL Name:")
+      elseif(line MATCHES "^[ \t]*DLL Name: *([^ ]+)")
+        list(APPEND dlls ${CMAKE_MATCH_1})
         set(part imports)
       elseif(line MATCHES "^[^ \t]")
         set(part none)
@@ -66,4 +69,7 @@ function(module_symbols exports_var imports_var)
   endif()
   set(${exports_var} "${exports}" PARENT_SCOPE)
   set(${imports_var} "${imports}" PARENT_SCOPE)
+  if(ARGC GREATER 2)
+    set(${ARGV2} "${dlls}" PARENT_SCOPE)
+  endif()
 endfunction()

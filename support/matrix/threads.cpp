@@ -24,6 +24,12 @@
 #include <stdlib.h>
 #if defined(__linux__)
 #include <sched.h>
+#elif defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 #include <atomic>
@@ -85,7 +91,9 @@ static bool spin_until(Done done)
 }
 
 /* The processors this process may use: the hardware threads, or fewer
- * where its affinity mask or a cgroup (v2) CPU quota says so. */
+ * where its affinity mask or a cgroup (v2) CPU quota says so (on Windows,
+ * where a process is bound to some processors through its affinity mask
+ * within its processor group). */
 static int usable_processors(void)
 {
     unsigned hw = std::thread::hardware_concurrency();
@@ -111,6 +119,13 @@ static int usable_processors(void)
             }
         }
         fclose(f);
+    }
+#elif defined(_WIN32)
+    DWORD_PTR mask = 0, system_mask = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &mask, &system_mask) && mask != 0) {
+        int bound = 0;
+        for (; mask != 0; mask &= mask - 1) bound++;
+        if (bound < count) count = bound;
     }
 #endif
     return count;
