@@ -148,6 +148,11 @@ def run(side, prefix, env, call, threads):
         e["GIBBS_THREADS"] = str(threads)
     cmd = prefix + [mexrun, os.path.join(folder, module + suffix), str(nlhs)] + args
     p = subprocess.run(cmd, env=e, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if p.returncode != 0 and prefix:
+        # An emulator may fail to start while its previous server shuts
+        # down (Wine); a failure of the call itself repeats.
+        print(f"retrying after exit status {p.returncode}: {p.stderr.decode(errors='replace')[:300]}")
+        p = subprocess.run(cmd, env=e, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if p.returncode != 0:
         raise RuntimeError(f"{shlex.join(cmd)} failed ({p.returncode}): {p.stderr.decode(errors='replace')}")
     return p.stdout
