@@ -1,20 +1,9 @@
 # CheckExports.cmake: fails unless the module FILE defines exactly one dynamic
-# symbol, mexFunction.  Run as: cmake -DNM=<nm> -DFILE=<module> -P CheckExports.cmake
-if(NOT EXISTS "${FILE}")
-  message(FATAL_ERROR "no module file ${FILE}")
-endif()
-execute_process(COMMAND ${NM} -D --defined-only "${FILE}"
-  OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${NM} failed on ${FILE}")
-endif()
-string(REPLACE "\n" ";" lines "${listing}")
-set(names)
-foreach(line IN LISTS lines)
-  if(line MATCHES "([^ ]+)$")
-    list(APPEND names ${CMAKE_MATCH_1})
-  endif()
-endforeach()
+# symbol, mexFunction.
+#   cmake -DNM=<nm> [-DOBJDUMP=<objdump>] -DFILE=<module> -P CheckExports.cmake
+cmake_minimum_required(VERSION 3.18)
+include(${CMAKE_CURRENT_LIST_DIR}/ModuleSymbols.cmake)
+module_symbols(names imports)
 if(NOT names STREQUAL "mexFunction")
   message(FATAL_ERROR "${FILE} exports [${names}], expected mexFunction only")
 endif()

@@ -1,22 +1,24 @@
 # MexModule.cmake: building a MEX module twice from the same sources, for our
 # own host and for GNU Octave, and running Octave scripts as tests.
 #
-#   add_mex_module(NAME <name> SOURCES <src>... [INCLUDE_DIRS <dir>...]
-#                  [WRAP <symbol>...])
-#     target <name>:        ${CMAKE_BINARY_DIR}/mex/<name>.so, a plug-in for our
-#                           host (compiled against host/include/mex.h, linked
-#                           with the static support library; its mx*/mex*
-#                           calls are bound to the loading process's host)
+#   add_mex_module(NAME <name> SOURCES <src>... [INCLUDE_DIRS <dir>...])
+#     target <name>:        ${CMAKE_BINARY_DIR}/mex/<name>${GIBBS_MEX_SUFFIX}, a
+#                           plug-in for our own host (compiled against
+#                           host/include/mex.h, linked with the static support
+#                           library; on ELF systems its mx*/mex* calls are bound
+#                           to the loading process's host, on Windows to the
+#                           host's DLL)
 #     target <name>_octave: ${CMAKE_BINARY_DIR}/mex/<name>.mex, when GIBBS_OCTAVE
 #                           is on: mkoctfile --mex over the module sources and
 #                           every source of `support`, against Octave's mex.h
 #     tests <name>_exports_only_mexFunction (and <name>_octave_exports_only_mexFunction)
-#     Both builds export mexFunction and nothing else, and both use the same
-#     floating-point semantics, so they give bit-identical results.
-#     WRAP links both builds with --wrap=<symbol>: every call of <symbol> in
-#     the module and the support library goes to __wrap_<symbol>, which the
-#     module's sources define (and which reaches the host's own through
-#     __real_<symbol>).
+#     and <name>_imports_no_libm_functions (and <name>_octave_...)
+#     Both builds export mexFunction and nothing else: everything is compiled
+#     with hidden symbols (GIBBS_MEX_VISIBILITY_FLAGS; on Windows a DLL
+#     exports only what is marked) and the module marks its mexFunction with
+#     MEX_EXPORT (modules/common/mex_export.h).  No linker option is needed,
+#     so any linker builds them.  Both use the same floating-point semantics,
+#     so they give bit-identical results.
 #
 #   add_octave_test(NAME <test> SCRIPT <file.m> [LABELS <label>...])
 #     runs the script with octave-cli, with the built modules (mex/), the
@@ -26,8 +28,16 @@
 
 set(GIBBS_MEX_DIR ${CMAKE_BINARY_DIR}/mex)
 file(MAKE_DIRECTORY ${GIBBS_MEX_DIR})
-set(GIBBS_MEX_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/mexFunction.map)
 set(GIBBS_CHECK_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/CheckExports.cmake)
+set(GIBBS_CHECK_IMPORTS ${CMAKE_CURRENT_LIST_DIR}/CheckImports.cmake)
+# Our own host's plug-ins: .so on ELF systems, .mexw64 DLLs on Windows.
+if(WIN32)
+  set(GIBBS_MEX_SUFFIX .mexw64)
+else()
+  set(GIBBS_MEX_SUFFIX .so)
+endif()
+# Hidden symbols for everything linked into a module (see above).
+set(GIBBS_MEX_VISIBILITY_FLAGS -fvisibility=hidden -fvisibility-inlines-hidden)
 # The compile flags of the Octave build: the same language level, the same
 # floating-point rules (no contraction, no fast math) and the same
 # optimisation as the CMake build of this build type (mkoctfile's own
@@ -37,14 +47,14 @@ set(_gibbs_opt "${CMAKE_CXX_FLAGS_${_gibbs_bt}}")
 if(NOT _gibbs_opt MATCHES "-O")
   set(_gibbs_opt "-O2 ${_gibbs_opt}")
 endif()
-string(REPLACE ";" " " _gibbs_fp "${GIBBS_FP_FLAGS};${GIBBS_CODEGEN_FLAGS}")
+string(REPLACE ";" " " _gibbs_fp "${GIBBS_FP_FLAGS};${GIBBS_CODEGEN_FLAGS};${GIBBS_MEX_VISIBILITY_FLAGS}")
 if(NOT _gibbs_opt MATCHES "-DNDEBUG")
   set(_gibbs_opt "${_gibbs_opt} -DNDEBUG")
 endif()
 set(GIBBS_OCTAVE_CXXFLAGS "-std=c++17 ${_gibbs_opt} ${_gibbs_fp}")
 
 function(add_mex_module)
-  cmake_parse_arguments(MEX "" "NAME" "SOURCES;INCLUDE_DIRS;WRAP" ${ARGN})
+  cmake_parse_arguments(MEX "" "NAME" "SOURCES;INCLUDE_DIRS" ${ARGN})
   if(NOT MEX_NAME OR NOT MEX_SOURCES)
     message(FATAL_ERROR "add_mex_module: NAME and SOURCES are required")
   endif()
@@ -71,21 +81,12 @@ function(add_mex_module)
   add_library(${name} MODULE ${sources})
   target_include_directories(${name} PRIVATE ${include_dirs})
   target_link_libraries(${name} PRIVATE support)
-  target_link_options(${name} PRIVATE "LINKER:--version-script=${GIBBS_MEX_EXPORTS}")
-  set(wrap_flags)
-  foreach(w IN LISTS MEX_WRAP)
-    target_link_options(${name} PRIVATE "LINKER:--wrap=${w}")
-    list(APPEND wrap_flags "-Wl,--wrap=${w}")
-  endforeach()
-  set_property(GLOBAL PROPERTY GIBBS_MEX_${name}_LINK_FLAGS ${wrap_flags})
+  gibbs_mex_target_properties(${name})
   set_target_properties(${name} PROPERTIES
-    PREFIX "" SUFFIX ".so"
+    PREFIX "" SUFFIX ${GIBBS_MEX_SUFFIX}
     LIBRARY_OUTPUT_DIRECTORY ${GIBBS_MEX_DIR}
-    LINK_DEPENDS ${GIBBS_MEX_EXPORTS})
-  add_test(NAME ${name}_exports_only_mexFunction
-    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DFILE=$<TARGET_FILE:${name}>
-            -P ${GIBBS_CHECK_EXPORTS})
-  set_tests_properties(${name}_exports_only_mexFunction PROPERTIES LABELS exports)
+    RUNTIME_OUTPUT_DIRECTORY ${GIBBS_MEX_DIR})
+  gibbs_module_symbol_tests(${name} $<TARGET_FILE:${name}> exports)
 
   # --- GNU Octave MEX file -----------------------------------------------------
   if(NOT GIBBS_OCTAVE)
@@ -122,16 +123,36 @@ function(add_mex_module)
     COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=${GIBBS_OCTAVE_CXXFLAGS}"
             ${MKOCTFILE} --mex -o ${out} ${include_flags}
             ${sources} ${support_sources}
-            "-Wl,--version-script=${GIBBS_MEX_EXPORTS}" ${wrap_flags}
-    DEPENDS ${sources} ${support_sources} ${headers} ${GIBBS_MEX_EXPORTS}
+    DEPENDS ${sources} ${support_sources} ${headers}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     COMMENT "Building GNU Octave MEX file mex/${name}.mex"
     COMMAND_EXPAND_LISTS VERBATIM)
   add_custom_target(${name}_octave ALL DEPENDS ${out})
-  add_test(NAME ${name}_octave_exports_only_mexFunction
-    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DFILE=${out} -P ${GIBBS_CHECK_EXPORTS})
-  set_tests_properties(${name}_octave_exports_only_mexFunction PROPERTIES
-    LABELS "exports;octave")
+  gibbs_module_symbol_tests(${name}_octave ${out} "exports;octave")
+endfunction()
+
+# What every plug-in target of ours has: hidden symbols, a DLL carrying its
+# own C and C++ run-time support (MATLAB users need no MinGW DLLs beside it).
+function(gibbs_mex_target_properties target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(MINGW)
+    target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -static)
+  endif()
+endfunction()
+
+# <name>_exports_only_mexFunction: the file defines one dynamic symbol,
+# mexFunction.  <name>_imports_no_libm_functions: it takes no exponential,
+# logarithm, power, error function or sine/cosine from the C library.
+function(gibbs_module_symbol_tests name file labels)
+  add_test(NAME ${name}_exports_only_mexFunction
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DNM=${CMAKE_NM} -DFILE=${file}
+            -P ${GIBBS_CHECK_EXPORTS})
+  add_test(NAME ${name}_imports_no_libm_functions
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DNM=${CMAKE_NM} -DFILE=${file}
+            -P ${GIBBS_CHECK_IMPORTS})
+  set_tests_properties(${name}_exports_only_mexFunction ${name}_imports_no_libm_functions
+    PROPERTIES LABELS "${labels}")
 endfunction()
 
 function(add_octave_test)

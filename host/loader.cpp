@@ -6,7 +6,15 @@
 #include "hostcore.h"
 #include "mexhost.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -19,8 +27,60 @@ struct host_module {
 
 namespace {
 
+// A module is a shared object (dlopen) on ELF systems and a DLL
+// (LoadLibrary) on Windows; these three are all the loader asks of either.
+// Each returns NULL on failure with the system's reason in *why.
+#if defined(_WIN32)
+const char kSeparators[] = "/\\";
+
+std::string system_reason(const std::string &path) {
+  DWORD code = GetLastError();
+  char text[512];
+  DWORD len = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+                             code, 0, text, sizeof text, NULL);
+  while (len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r' || text[len - 1] == ' '))
+    len--;
+  std::string reason = len > 0 ? std::string(text, len) : "error " + std::to_string(code);
+  return path + ": " + reason;
+}
+
+void *load_file(const std::string &path, std::string *why) {
+  // LoadLibrary searches the system's folders for a bare file name; a
+  // module is named by its file, so make it a path.
+  std::string file = path.find_first_of(kSeparators) == std::string::npos ? ".\\" + path : path;
+  HMODULE handle = LoadLibraryA(file.c_str());
+  if (!handle && why) *why = system_reason(path);
+  return reinterpret_cast<void *>(handle);
+}
+
+void *find_entry(void *handle) {
+  return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(handle), "mexFunction"));
+}
+
+void unload_file(void *handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+#else
+const char kSeparators[] = "/";
+
+void *load_file(const std::string &path, std::string *why) {
+  // dlopen searches the library path for a bare file name; a module is
+  // named by its file, so make it a path.
+  std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  dlerror();
+  void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle && why) {
+    const char *e = dlerror();
+    *why = e ? e : "cannot load " + path;
+  }
+  return handle;
+}
+
+void *find_entry(void *handle) { return dlsym(handle, "mexFunction"); }
+
+void unload_file(void *handle) { dlclose(handle); }
+#endif
+
 std::string module_name(const std::string &path) {
-  size_t slash = path.find_last_of('/');
+  size_t slash = path.find_last_of(kSeparators);
   std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
   size_t dot = file.find('.');
   return dot == std::string::npos ? file : file.substr(0, dot);
@@ -29,20 +89,12 @@ std::string module_name(const std::string &path) {
 }  // namespace
 
 host_module *host_open(const std::string &path, std::string *why) {
-  // dlopen searches the library path for a bare file name; a module is
-  // named by its file, so make it a path.
-  std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  dlerror();
-  void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char *e = dlerror();
-    if (why) *why = e ? e : "cannot load " + path;
-    return nullptr;
-  }
-  void *sym = dlsym(handle, "mexFunction");
+  void *handle = load_file(path, why);
+  if (!handle) return nullptr;
+  void *sym = find_entry(handle);
   if (!sym) {
     if (why) *why = path + " has no mexFunction";
-    dlclose(handle);
+    unload_file(handle);
     return nullptr;
   }
   host_module *m = new host_module;
@@ -100,6 +152,6 @@ host_result host_call(host_module *module, int nlhs, const std::vector<const mxA
 
 void host_close(host_module *module) {
   if (!module) return;
-  dlclose(module->handle);
+  unload_file(module->handle);
   delete module;
 }

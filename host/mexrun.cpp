@@ -25,6 +25,11 @@
 #include "mexhost.h"
 #include "mexrun_args.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -140,6 +145,12 @@ int run(int argc, char **argv) {
 // No C++ exception leaves mexrun: exhausted memory while reading the inputs
 // or printing the outputs is reported like any other usage problem.
 int main(int argc, char **argv) {
+#if defined(_WIN32)
+  // New lines as on every other system, so that the same call prints the
+  // same bytes everywhere.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   try {
     return run(argc, argv);
   } catch (const std::exception &e) {

@@ -18,19 +18,17 @@ list(FILTER matlab_support_dirs EXCLUDE REGEX "/host/include/?$")
 add_library(support_matlab STATIC ${matlab_support_sources})
 target_include_directories(support_matlab PUBLIC ${matlab_support_dirs} ${Matlab_INCLUDE_DIRS})
 target_compile_definitions(support_matlab PUBLIC NDEBUG)
-set_target_properties(support_matlab PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set_target_properties(support_matlab PROPERTIES POSITION_INDEPENDENT_CODE ON
+  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
 get_property(matlab_modules GLOBAL PROPERTY GIBBS_MEX_MODULES)
 foreach(m IN LISTS matlab_modules)
   get_property(msources GLOBAL PROPERTY GIBBS_MEX_${m}_SOURCES)
   get_property(mdirs GLOBAL PROPERTY GIBBS_MEX_${m}_INCLUDE_DIRS)
-  get_property(mlink GLOBAL PROPERTY GIBBS_MEX_${m}_LINK_FLAGS)
   matlab_add_mex(NAME ${m}_matlab SRC ${msources} OUTPUT_NAME ${m}
                  LINK_TO support_matlab R2017b)
   target_include_directories(${m}_matlab PRIVATE ${mdirs})
-  # The modules' own link options (such as --wrap of a host call, which
-  # needs the GNU linker).
-  target_link_options(${m}_matlab PRIVATE ${mlink})
+  gibbs_mex_target_properties(${m}_matlab)
   set_target_properties(${m}_matlab PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${GIBBS_MATLAB_DIR}
     RUNTIME_OUTPUT_DIRECTORY ${GIBBS_MATLAB_DIR})

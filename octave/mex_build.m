@@ -15,11 +15,10 @@ function mex_build(outdir, plain_help)
 % product, so the compiler must neither contract a*b+c into a fused
 % multiply-add nor use fast math: with GCC or Clang the options are
 % -std=c++17 -O2 -ffp-contract=off -fno-fast-math -DNDEBUG (those of the
-% project's own build).  The modules use the
-% separate-complex API (mex -R2017b), MATLAB's default.  The modules route
-% the host's error call through their own handler with the GNU linker's
-% --wrap=mexErrMsgTxt, so they build on Linux (GCC or Clang with GNU ld)
-% only.
+% project's own build), with -fvisibility=hidden so that mexFunction is the
+% module's only export.  The modules use the separate-complex API
+% (mex -R2017b), MATLAB's default.  No linker option is needed: any
+% platform whose mex uses GCC or Clang (MinGW-w64 on Windows) builds them.
 %
 % plain_help (default: true in MATLAB, false in Octave) writes the help
 % files as plain text: MATLAB's help shows comments as they stand, while
@@ -55,25 +54,24 @@ for m = 1:size(modules, 1)
   includes = cellfun(@(d) ['-I', d], dirs, 'UniformOutput', false);
   sources = [cpp_files(modules{m, 2}), cpp_files(common), support_sources];
   fprintf('mex_build: %s from %d sources\n', name, numel(sources));
-  wrap = '-Wl,--wrap=mexErrMsgTxt';
   if in_octave
     % Octave's mex is mkoctfile --mex, which takes its flags from the
     % environment.
     old = getenv('CXXFLAGS');
-    setenv('CXXFLAGS', '-std=c++17 -O2 -ffp-contract=off -fno-fast-math -DNDEBUG');
+    setenv('CXXFLAGS', ['-std=c++17 -O2 -ffp-contract=off -fno-fast-math -DNDEBUG ', ...
+                        '-fvisibility=hidden -fvisibility-inlines-hidden']);
     try
-      mex('-o', fullfile(outdir, [name, '.', mexext()]), includes{:}, sources{:}, wrap);
+      mex('-o', fullfile(outdir, [name, '.', mexext()]), includes{:}, sources{:});
     catch err
       setenv('CXXFLAGS', old);
       rethrow(err);
     end
     setenv('CXXFLAGS', old);
-  elseif isunix && ~ismac
-    mex('-R2017b', 'CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off -fno-fast-math', ...
-        'CXXOPTIMFLAGS=-O2 -DNDEBUG', 'LDOPTIMFLAGS=-O2', ['LDFLAGS=$LDFLAGS ', wrap], ...
-        '-outdir', outdir, '-output', name, includes{:}, sources{:});
   else
-    error('mex_build: the modules link with the GNU linker''s --wrap, which this platform''s linker lacks');
+    mex('-R2017b', ['CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off -fno-fast-math ', ...
+                    '-fvisibility=hidden -fvisibility-inlines-hidden'], ...
+        'CXXOPTIMFLAGS=-O2 -DNDEBUG', 'LDOPTIMFLAGS=-O2', ...
+        '-outdir', outdir, '-output', name, includes{:}, sources{:});
   end
   help_file = fullfile(here, [name, '.m']);
   if plain_help

@@ -16,7 +16,8 @@ root=$work/MATLAB
 mkdir -p "$root/bin/glnxa64" "$root/extern/include" "$root/extern/version" \
          "$root/extern/lib/glnxa64"
 cp "$src"/host/include/mex.h "$root/extern/include/"
-cp "$src/cmake/mexFunction.map" "$root/extern/lib/glnxa64/mexFunction.map"
+# the export list FindMatlab hands to the linker, as MATLAB ships one
+printf '{ global: mexFunction; local: *; };\n' > "$root/extern/lib/glnxa64/mexFunction.map"
 echo 'int mexapi_version_stub(void) { return 0; }' > "$root/extern/version/c_mexapi_version.c"
 cp "$root/extern/version/c_mexapi_version.c" "$root/extern/version/cpp_mexapi_version.cpp"
 echo 'void matlab_stub(void) {}' > "$work/stub.c"

@@ -59,6 +59,16 @@ typedef enum {
 #define GIBBS_MEX_NORETURN
 #endif
 
+/* The host calls live in our host's shared library; a Windows DLL marks
+ * what it exports and what it imports from another DLL. */
+#if defined(_WIN32) && defined(GIBBS_BUILDING_HOST)
+#define GIBBS_HOST_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define GIBBS_HOST_API __declspec(dllimport)
+#else
+#define GIBBS_HOST_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -69,47 +79,47 @@ extern "C" {
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 
 /* Reading arrays. */
-double *mxGetPr(const mxArray *a);   /* real doubles of a double array, else NULL */
-double *mxGetPi(const mxArray *a);   /* imaginary doubles of a complex double array, else NULL */
-size_t mxGetM(const mxArray *a);     /* rows */
-size_t mxGetN(const mxArray *a);     /* columns */
-size_t mxGetNumberOfElements(const mxArray *a);
-double mxGetScalar(const mxArray *a); /* first real element as a double (0.0 when empty) */
-mxClassID mxGetClassID(const mxArray *a);
-bool mxIsChar(const mxArray *a);
-bool mxIsDouble(const mxArray *a);
-bool mxIsSingle(const mxArray *a);
-bool mxIsLogical(const mxArray *a);
-bool mxIsNumeric(const mxArray *a);  /* double, single and the integer classes */
-bool mxIsComplex(const mxArray *a);
-bool mxIsSparse(const mxArray *a);
-bool mxIsEmpty(const mxArray *a);
+GIBBS_HOST_API double *mxGetPr(const mxArray *a);   /* real doubles of a double array, else NULL */
+GIBBS_HOST_API double *mxGetPi(const mxArray *a);   /* imaginary doubles of a complex double array, else NULL */
+GIBBS_HOST_API size_t mxGetM(const mxArray *a);     /* rows */
+GIBBS_HOST_API size_t mxGetN(const mxArray *a);     /* columns */
+GIBBS_HOST_API size_t mxGetNumberOfElements(const mxArray *a);
+GIBBS_HOST_API double mxGetScalar(const mxArray *a); /* first real element as a double (0.0 when empty) */
+GIBBS_HOST_API mxClassID mxGetClassID(const mxArray *a);
+GIBBS_HOST_API bool mxIsChar(const mxArray *a);
+GIBBS_HOST_API bool mxIsDouble(const mxArray *a);
+GIBBS_HOST_API bool mxIsSingle(const mxArray *a);
+GIBBS_HOST_API bool mxIsLogical(const mxArray *a);
+GIBBS_HOST_API bool mxIsNumeric(const mxArray *a);  /* double, single and the integer classes */
+GIBBS_HOST_API bool mxIsComplex(const mxArray *a);
+GIBBS_HOST_API bool mxIsSparse(const mxArray *a);
+GIBBS_HOST_API bool mxIsEmpty(const mxArray *a);
 
 /* Copies the characters of a character array (column-major) into buf as a
  * zero-terminated string of at most buflen - 1 characters.  Returns 0 when
  * the whole text and its terminator fit (an empty character array gives an
  * empty string and 0), nonzero when the text was cut or the array is not a
  * character array. */
-int mxGetString(const mxArray *a, char *buf, mwSize buflen);
+GIBBS_HOST_API int mxGetString(const mxArray *a, char *buf, mwSize buflen);
 
 /* Creating and releasing arrays; every element of a new array is zero. */
-mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
-mxArray *mxCreateDoubleScalar(double value);
-mxArray *mxCreateString(const char *text);     /* 1-by-strlen row; "" gives 0-by-0 */
-mxArray *mxCreateCharMatrixFromStrings(mwSize m, const char **rows); /* blank-padded rows */
-mxArray *mxDuplicateArray(const mxArray *a);
-void mxDestroyArray(mxArray *a);
+GIBBS_HOST_API mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
+GIBBS_HOST_API mxArray *mxCreateDoubleScalar(double value);
+GIBBS_HOST_API mxArray *mxCreateString(const char *text);     /* 1-by-strlen row; "" gives 0-by-0 */
+GIBBS_HOST_API mxArray *mxCreateCharMatrixFromStrings(mwSize m, const char **rows); /* blank-padded rows */
+GIBBS_HOST_API mxArray *mxDuplicateArray(const mxArray *a);
+GIBBS_HOST_API void mxDestroyArray(mxArray *a);
 
 /* Host memory: reclaimed by the host when the call ends, or earlier by
  * mxFree.  Exhausted memory raises the host error "Out of memory". */
-void *mxMalloc(size_t size);
-void *mxCalloc(size_t count, size_t size);     /* zero-filled */
-void mxFree(void *ptr);
+GIBBS_HOST_API void *mxMalloc(size_t size);
+GIBBS_HOST_API void *mxCalloc(size_t count, size_t size);     /* zero-filled */
+GIBBS_HOST_API void mxFree(void *ptr);
 
 /* Console, warnings and errors. */
-int mexPrintf(const char *format, ...) GIBBS_MEX_PRINTF_LIKE;
-void mexWarnMsgTxt(const char *text);          /* returns; the module goes on */
-GIBBS_MEX_NORETURN void mexErrMsgTxt(const char *text); /* abandons the whole call */
+GIBBS_HOST_API int mexPrintf(const char *format, ...) GIBBS_MEX_PRINTF_LIKE;
+GIBBS_HOST_API void mexWarnMsgTxt(const char *text);          /* returns; the module goes on */
+GIBBS_HOST_API GIBBS_MEX_NORETURN void mexErrMsgTxt(const char *text); /* abandons the whole call */
 
 #ifdef __cplusplus
 }

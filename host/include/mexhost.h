@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-struct host_result {
+struct GIBBS_HOST_API host_result {
   bool failed;                        // the call ended through mexErrMsgTxt
   std::string error;                  // the text given to mexErrMsgTxt
   std::vector<std::string> warnings;  // texts given to mexWarnMsgTxt, in order
@@ -49,19 +49,20 @@ struct host_result {
 // Runs body as one host call.  A mexErrMsgTxt inside ends the body there and
 // sets failed and error.  Any other exception escaping the body is caught
 // too and reported as a failed call, with error "unexpected exception: <what>".
-host_result host_run(const std::function<void()> &body);
+GIBBS_HOST_API host_result host_run(const std::function<void()> &body);
 
 // ---- Loading and calling built modules ------------------------------------
 
 struct host_module;  // a loaded module; its state persists between calls
 
-// Loads the module file (dlopen with RTLD_NOW | RTLD_LOCAL) and finds its
-// mexFunction.  Returns NULL on failure, with the reason in *why (if given).
-// A path without a '/' is taken relative to the working directory.
-host_module *host_open(const std::string &path, std::string *why);
+// Loads the module file (dlopen with RTLD_NOW | RTLD_LOCAL; LoadLibrary on
+// Windows) and finds its mexFunction.  Returns NULL on failure, with the
+// reason in *why (if given).  A path without a '/' (nor, on Windows, a backslash)
+// is taken relative to the working directory.
+GIBBS_HOST_API host_module *host_open(const std::string &path, std::string *why);
 
 // The module's name: its file name without directory and extension.
-const std::string &host_module_name(const host_module *module);
+GIBBS_HOST_API const std::string &host_module_name(const host_module *module);
 
 // The most outputs a host call asks for; MATLAB's own limit on the outputs
 // of one call is far below it.
@@ -75,11 +76,11 @@ const std::string &host_module_name(const host_module *module);
 // a slot the module left empty fails the call with
 //   One or more output arguments not assigned during call to "<name>".
 // On failure outputs is empty and every array the call created is destroyed.
-host_result host_call(host_module *module, int nlhs,
+GIBBS_HOST_API host_result host_call(host_module *module, int nlhs,
                       const std::vector<const mxArray *> &inputs);
 
 // Unloads the module (its state is lost) and frees the handle.
-void host_close(host_module *module);
+GIBBS_HOST_API void host_close(host_module *module);
 
 // ---- Test-only arrays -------------------------------------------------------
 
@@ -91,26 +92,26 @@ using host_array = std::unique_ptr<mxArray, host_array_delete>;
 
 // Real double m-by-n array filled from column-major values; missing trailing
 // values are 0.0, surplus values are ignored.
-mxArray *host_create_matrix(mwSize m, mwSize n, const std::vector<double> &colmajor);
+GIBBS_HOST_API mxArray *host_create_matrix(mwSize m, mwSize n, const std::vector<double> &colmajor);
 // Complex double m-by-n array from column-major real and imaginary parts.
-mxArray *host_create_complex(mwSize m, mwSize n, const std::vector<double> &re,
+GIBBS_HOST_API mxArray *host_create_complex(mwSize m, mwSize n, const std::vector<double> &re,
                              const std::vector<double> &im);
 // Sparse double m-by-n array with room for nzmax nonzeros, none stored.
-mxArray *host_create_sparse(mwSize m, mwSize n, mwSize nzmax);
+GIBBS_HOST_API mxArray *host_create_sparse(mwSize m, mwSize n, mwSize nzmax);
 // Zero-filled m-by-n array of a numeric or logical class (mxSINGLE_CLASS,
 // mxINT32_CLASS, mxLOGICAL_CLASS, ...).  NULL for other classes.
-mxArray *host_create_numeric(mwSize m, mwSize n, mxClassID cls);
+GIBBS_HOST_API mxArray *host_create_numeric(mwSize m, mwSize n, mxClassID cls);
 // m-by-n character array from column-major characters (blank-padded).
-mxArray *host_create_char(mwSize m, mwSize n, const std::string &colmajor);
+GIBBS_HOST_API mxArray *host_create_char(mwSize m, mwSize n, const std::string &colmajor);
 
 // ---- Inspection ---------------------------------------------------------------
 
-size_t host_live_allocations();  // mxMalloc/mxCalloc blocks not yet reclaimed
-size_t host_live_arrays();       // arrays alive (created and not destroyed)
-bool host_in_call();             // true while a host call runs
+GIBBS_HOST_API size_t host_live_allocations();  // mxMalloc/mxCalloc blocks not yet reclaimed
+GIBBS_HOST_API size_t host_live_arrays();       // arrays alive (created and not destroyed)
+GIBBS_HOST_API bool host_in_call();             // true while a host call runs
 
 // Whether console text and warnings are also shown on standard output and
 // standard error while they are kept (on by default).  Returns the old value.
-bool host_set_echo(bool on);
+GIBBS_HOST_API bool host_set_echo(bool on);
 
 #endif  // GIBBS_HOST_MEXHOST_H

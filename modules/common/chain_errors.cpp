@@ -14,12 +14,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "distributions.h"
 #include "mex.h"
-
-extern "C" {
-[[noreturn]] void __real_mexErrMsgTxt(const char *text);
-[[noreturn]] void __wrap_mexErrMsgTxt(const char *text);
-}
 
 static const char *error_prefix = NULL;
 
@@ -52,9 +48,15 @@ static const cause causes[] = {
     {"normal_rnd: out of memory", "the machine ran out of memory during the chain"},
 };
 
+static void raise_with_cause(const char *text)
+{
+    mexErrMsgTxt(chain_error_text(text));
+}
+
 void set_error_prefix(const char *prefix)
 {
     error_prefix = prefix;
+    set_host_error(prefix ? raise_with_cause : NULL);
 }
 
 const char *chain_error_text(const char *text)
@@ -80,9 +82,4 @@ const char *chain_error_text(const char *text)
         len = 400;
     snprintf(message, sizeof message, "%s: %s (%.*s).", error_prefix, sentence, (int)len, text);
     return message;
-}
-
-void __wrap_mexErrMsgTxt(const char *text)
-{
-    __real_mexErrMsgTxt(chain_error_text(text));
 }

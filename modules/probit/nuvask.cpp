@@ -21,6 +21,7 @@
 #include "interrupt.h"
 #include "matrix.h"
 #include "mex.h"
+#include "mex_export.h"
 #include "probit_gibbs.h"
 
 static const char prefix[] = "nuvor";
@@ -42,7 +43,7 @@ static uint64_t call_bytes(int ndraws, int n, int k)
     return total;
 }
 
-void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+MEX_EXPORT void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     set_error_prefix(prefix);
     mat_set_allocator(module_alloc, mxFree);

@@ -38,6 +38,7 @@
 #include "../common/chain_pool.h"
 #include "../common/lanes.h"
 #include "../common/progress.h"
+#include "distributions.h"
 #include "matrix.h"
 #include "mex.h"
 #include "random.h"
@@ -539,7 +540,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             vec_free(ubuf, 0);
             vec_free(zdev, 0);
             release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);
-            mexErrMsgTxt("cholesky error in normal_rnd \n");
+            host_error("cholesky error in normal_rnd \n");
             return;
         }
     }

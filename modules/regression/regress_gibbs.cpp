@@ -22,6 +22,7 @@
 #include "../common/chain_pool.h"
 #include "../common/lanes.h"
 #include "../common/progress.h"
+#include "distributions.h"
 #include "matrix.h"
 #include "mex.h"
 #include "random.h"
@@ -394,7 +395,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         if (failed) {
             vec_free(zdev, 0);
             release_fast(Xc, A, P, v, fit, esq, chi, b, pm, beta, d, nwork, fwork, &cw, n, k);
-            mexErrMsgTxt("cholesky error in normal_rnd \n");
+            host_error("cholesky error in normal_rnd \n");
             return;
         }
     }

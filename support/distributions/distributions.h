@@ -30,6 +30,15 @@ enum { kErfinvBatch = 8 };
 void erfinv_batch(int m, const double *y, double *x);
 double normq(double p);
 
+/* host_error.cpp: every host error the support library raises goes
+ * through host_error, which hands the text to the routine set with
+ * set_host_error, or to mexErrMsgTxt when none is set (null restores
+ * that).  A module sets its own for the length of a call, to give the
+ * library's texts its prefix and their cause; the routine ends the host
+ * call and does not return. */
+[[noreturn]] void host_error(const char *text);
+void set_host_error(void (*raise)(const char *text));
+
 /* machine.cpp: machine constants and small numeric helpers */
 int mchint(const int *i);
 double mchdbl(const int *i);

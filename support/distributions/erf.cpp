@@ -110,7 +110,7 @@ double erfinv(double y)
 
     if (!(y > -1.0 && y < 1.0)) {
         /* |y| >= 1 or NaN */
-        mexErrMsgTxt("erfinv --Illegal Argument to Inverse \n");
+        host_error("erfinv --Illegal Argument to Inverse \n");
         return y > 0.0 ? HUGE_VAL : (y < 0.0 ? -HUGE_VAL : y);
     }
     x = erfinv_start(y);

@@ -24,6 +24,12 @@
 #include <stdlib.h>
 #if defined(__linux__)
 #include <sched.h>
+#elif defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 #include <atomic>
@@ -148,6 +154,12 @@ int par_threads(void)
         fclose(f);
     }
     return par_threads_given(NULL, std::thread::hardware_concurrency(), bound, quota);
+#elif defined(_WIN32)
+    /* a process is bound to some processors of its group by its affinity mask */
+    DWORD_PTR mask = 0, system_mask = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &mask, &system_mask) && mask != 0)
+        for (; mask != 0; mask &= mask - 1) bound++;
+    return par_threads_given(NULL, std::thread::hardware_concurrency(), bound, NULL);
 #else
     return par_threads_given(NULL, std::thread::hardware_concurrency(), bound, NULL);
 #endif
@@ -195,7 +207,11 @@ par_pool *par_start(int nthreads)
     p->stopping.store(false);
     for (int w = 1; w < nthreads; w++) {
         try {
-            p->workers[w] = std::thread(worker_loop, p, w);
+            /* A lambda, whose type has no linkage, rather than the
+             * function and its arguments: the standard library's thread
+             * state for it is then private to the module, not one more
+             * symbol the module exports (std:: types are never hidden). */
+            p->workers[w] = std::thread([p, w] { worker_loop(p, w); });
             p->started[w] = true;
         } catch (...) {
             p->started[w] = false;

@@ -61,7 +61,7 @@ float genbeta(float aa, float bb)
     if (aa != lasta || bb != lastb) {
         if (aa < minval || bb < minval) {
             mexPrintf(" AA: %16.6E BB %16.6E\n", (double)aa, (double)bb);
-            mexErrMsgTxt("problem generating beta variate");
+            host_error("problem generating beta variate");
             return 0.0f;
         }
         lasta = aa;
@@ -153,7 +153,7 @@ float genchisq(float df)
 {
     if (df <= 0.0f) {
         mexPrintf(" Value of DF: %16.6E\n", (double)df);
-        mexErrMsgTxt("Problem generating chi-squared deviate");
+        host_error("Problem generating chi-squared deviate");
         return 0.0f;
     }
     return (float)(2.0 * (double)stdgamma((float)((double)df / 2.0)));
@@ -163,7 +163,7 @@ float genexpo(float av)
 {
     if (av < 0.0f) {
         mexPrintf(" Value of AV: %16.6E\n", (double)av);
-        mexErrMsgTxt("Problem generating exponential deviate");
+        host_error("Problem generating exponential deviate");
         return 0.0f;
     }
     return (float)((double)stdexpo() * (double)av);
@@ -175,14 +175,14 @@ float genfdist(float dfn, float dfd)
 
     if (dfn <= 0.0f || dfd <= 0.0f) {
         mexPrintf(" DFN value: %16.6E DFD value: %16.6E\n", (double)dfn, (double)dfd);
-        mexErrMsgTxt("Problem generating F deviate");
+        host_error("Problem generating F deviate");
         return 0.0f;
     }
     xnum = (float)(2.0 * (double)stdgamma((float)((double)dfn / 2.0)) / (double)dfn);
     xden = (float)(2.0 * (double)stdgamma((float)((double)dfd / 2.0)) / (double)dfd);
     if ((double)xden <= (double)minval * (double)xnum) {
         mexPrintf(" Numerator %16.6E Denominator %16.6E\n", (double)xnum, (double)xden);
-        mexErrMsgTxt("Problem generating F-deviate");
+        host_error("Problem generating F-deviate");
         return infnty;
     }
     return (float)((double)xnum / (double)xden);
@@ -192,7 +192,7 @@ float gengamma(float a, float r)
 {
     if (a <= 0.0f || r <= 0.0f) {
         mexPrintf(" A value: %16.6E R value: %16.6E\n", (double)a, (double)r);
-        mexErrMsgTxt("Problem generating gamma deviate");
+        host_error("Problem generating gamma deviate");
         return 0.0f;
     }
     return (float)((double)stdgamma(r) / (double)a);
@@ -205,7 +205,7 @@ float gennchisq(float df, float xnonc)
 
     if (df < 1.0f || xnonc < 0.0f) {
         mexPrintf("Value of DF: %16.6E Value of XNONC: %16.6E\n", (double)df, (double)xnonc);
-        mexErrMsgTxt("Problem generating non-central chi-squared deviate");
+        host_error("Problem generating non-central chi-squared deviate");
         return 0.0f;
     }
     if (df < dfone) {
@@ -226,7 +226,7 @@ float gennfdist(float dfn, float dfd, float xnonc)
     if (dfn < 1.0f || dfd <= 0.0f || xnonc < 0.0f) {
         mexPrintf("DFN value: %16.6E DFD value: %16.6E XNONC value: \n%16.6E\n",
                   (double)dfn, (double)dfd, (double)xnonc);
-        mexErrMsgTxt("Problem generating non-central F-deviate");
+        host_error("Problem generating non-central F-deviate");
         return 0.0f;
     }
     if (dfn < dfone) {
@@ -240,7 +240,7 @@ float gennfdist(float dfn, float dfd, float xnonc)
     xden = (float)(2.0 * (double)stdgamma((float)((double)dfd / 2.0)) / (double)dfd);
     if ((double)xden <= (double)minval * (double)xnum) {
         mexPrintf(" Numerator %16.6E Denominator %16.6E\n", (double)xnum, (double)xden);
-        mexErrMsgTxt("Problem generating non-central F-deviate");
+        host_error("Problem generating non-central F-deviate");
         return infnty;
     }
     return (float)((double)xnum / (double)xden);
@@ -250,7 +250,7 @@ float gennormal(float av, float sd)
 {
     if (sd < 0.0f) {
         mexPrintf(" Value of SD: %16.6E\n", (double)sd);
-        mexErrMsgTxt("Problem generating normal deviate");
+        host_error("Problem generating normal deviate");
         return 0.0f;
     }
     return (float)((double)sd * (double)stdnormal() + (double)av);
@@ -260,7 +260,7 @@ float genunf(float low, float high)
 {
     if (low > high) {
         mexPrintf("LOW > HIGH in GENUNF: LOW %16.6E HIGH: %16.6E\n", (double)low, (double)high);
-        mexErrMsgTxt("Problem generating uniform deviate");
+        host_error("Problem generating uniform deviate");
         return low;
     }
     return (float)((double)low + ((double)high - (double)low) * (double)unif01());

@@ -17,6 +17,7 @@
 #include "generator_state.h"
 #include "rawstep.h"
 
+#include "distributions.h"
 #include "mex.h"
 
 struct rng_hot_state rng_hot = {{0}, {0}, {0}, 1, 0, 0, 0, 0, 0, 0};
@@ -135,7 +136,7 @@ void curgen(int set, int *number)
         return;
     }
     if (*number < 1 || *number > numg) {
-        mexErrMsgTxt("CURGEN: generator number out of range 1..32");
+        host_error("CURGEN: generator number out of range 1..32");
         return;
     }
     rng_hot.current = *number;
@@ -162,7 +163,7 @@ void initgn(int isdtyp)
     int g;
 
     if (!is_initialised()) {
-        mexErrMsgTxt("INITGN called before random number generator  initialized -- abort!");
+        host_error("INITGN called before random number generator  initialized -- abort!");
         return;
     }
     g = current();
@@ -175,7 +176,7 @@ void initgn(int isdtyp)
         block_seed1[g] = multmod(a1w, block_seed1[g], rng_hot.m1);
         block_seed2[g] = multmod(a2w, block_seed2[g], rng_hot.m2);
     } else {
-        mexErrMsgTxt("isdtyp not in range in INITGN");
+        host_error("isdtyp not in range in INITGN");
         return;
     }
     rng_hot.cur_seed1[g] = block_seed1[g];
@@ -187,7 +188,7 @@ void setsd(int seed1, int seed2)
     int g;
 
     if (!is_initialised()) {
-        mexErrMsgTxt("SETSD called before random number generator  initialized -- abort!");
+        host_error("SETSD called before random number generator  initialized -- abort!");
         return;
     }
     g = current();
@@ -201,7 +202,7 @@ void getsd(int *seed1, int *seed2)
     int g;
 
     if (!is_initialised()) {
-        mexErrMsgTxt(" GETSD called before random number generator  initialized -- abort!");
+        host_error(" GETSD called before random number generator  initialized -- abort!");
         return;
     }
     g = current();
@@ -212,7 +213,7 @@ void getsd(int *seed1, int *seed2)
 void setant(int flag)
 {
     if (!is_initialised()) {
-        mexErrMsgTxt("SETANT called before random number generator  initialized -- abort!");
+        host_error("SETANT called before random number generator  initialized -- abort!");
         return;
     }
     rng_hot.antithetic[current()] = flag;
@@ -223,7 +224,7 @@ void advstate(int k)
     int b1, b2, g;
 
     if (!is_initialised()) {
-        mexErrMsgTxt("ADVSTATE called before random number generator  initialized -- abort!");
+        host_error("ADVSTATE called before random number generator  initialized -- abort!");
         return;
     }
     b1 = rng_hot.a1;
@@ -256,7 +257,7 @@ int multmod(int a, int s, int m)
 
     if (a <= 0 || a >= m || s <= 0 || s >= m) {
         mexPrintf(" a = %12ld s = %12ld m = %12ld\n", (long)a, (long)s, (long)m);
-        mexErrMsgTxt("Problem generating multinomial deviate");
+        host_error("Problem generating multinomial deviate");
         return 0;
     }
 
@@ -299,7 +300,7 @@ void rng_stop(const char *message)
      * only told that the package stopped.  Without a message the same
      * error is raised rather than ending the process. */
     (void)message;
-    mexErrMsgTxt("exiting Sorvel with error");
+    host_error("exiting Sorvel with error");
 }
 
 /* Access to the generator table for the seeding routines. */

@@ -282,7 +282,7 @@ static int poisson_table(float mu)
     if (mu != mulast2) {
         if (mu < 0.0f) {
             mexPrintf("MU < 0 in IGNPOI: MU %16.6E\n", (double)mu);
-            mexErrMsgTxt("Problem generating poisson deviate");
+            host_error("Problem generating poisson deviate");
             return 0;
         }
         mulast2 = mu;
@@ -325,12 +325,12 @@ int ignpoi(float mu)
         if (mu < 10.0f) return poisson_table(mu);
         if (mu != mu) {
             mexPrintf("MU not a number in IGNPOI: MU %16.6E\n", (double)mu);
-            mexErrMsgTxt("Problem generating poisson deviate");
+            host_error("Problem generating poisson deviate");
             return 0;
         }
         if (mu > poimax) {
             mexPrintf("MU > 1E9 in IGNPOI: MU %16.6E\n", (double)mu);
-            mexErrMsgTxt("Problem generating poisson deviate");
+            host_error("Problem generating poisson deviate");
             return 0;
         }
         mulast1 = mu;
@@ -428,9 +428,9 @@ int ignunif(int low, int high)
     if (low > high || (long long)high - low > rawmax) {
         mexPrintf(" LOW = %12ld HIGH = %12ld\n", (long)low, (long)high);
         if (low > high)
-            mexErrMsgTxt("IGNUNIF: LOW > HIGH");
+            host_error("IGNUNIF: LOW > HIGH");
         else
-            mexErrMsgTxt("IGNUNIF: HIGH - LOW > 2147483561");
+            host_error("IGNUNIF: HIGH - LOW > 2147483561");
         return low;
     }
     if (low == high) return low;

@@ -227,14 +227,14 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
     vec_free(alpha, 0);
     vec_free(sd, 0);
     if (!held)
-        mexErrMsgTxt("truncn_rnd: out of memory");
+        host_error("truncn_rnd: out of memory");
     if (bad >= 0) {
         /* the host may read the text after control has left here */
         static char failure[160];
         snprintf(failure, sizeof failure,
                  "truncn_rnd: element %d has a NaN mean, bound or variance, or a negative or "
                  "infinite variance", bad + 1);
-        mexErrMsgTxt(failure);
+        host_error(failure);
     }
 }
 
@@ -447,5 +447,5 @@ void normal_rnd(double **a, int n, double *out)
     vec_free(p, 0);
     vec_free(z, 0);
     if (failure)
-        mexErrMsgTxt(failure);
+        host_error(failure);
 }

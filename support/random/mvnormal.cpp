@@ -11,6 +11,7 @@
  */
 #include <math.h>
 
+#include "distributions.h"
 #include "mex.h"
 #include "random.h"
 
@@ -76,7 +77,7 @@ void setgmn(const float *mean, float *covm, int p, float *mvnpar)
 
     if (p <= 0) {
         mexPrintf("Value of P: %12ld\n", (long)p);
-        mexErrMsgTxt("Problem generating multivariate normal deviate");
+        host_error("Problem generating multivariate normal deviate");
         return;
     }
     mvnpar[0] = (float)p;
@@ -84,7 +85,7 @@ void setgmn(const float *mean, float *covm, int p, float *mvnpar)
 
     cholupper(covm, p, p, &info);
     if (info != 0) {
-        mexErrMsgTxt(" COVM not positive definite in SETGMN\n");
+        host_error(" COVM not positive definite in SETGMN\n");
         return;
     }
 

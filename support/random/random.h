@@ -9,7 +9,8 @@
  * results, tables and remembered values of the generators are single
  * precision; expressions are evaluated in double and rounded when stored.
  * The state is module-wide and persists while the module stays loaded.
- * Errors are raised through the host (mexPrintf detail, mexErrMsgTxt).
+ * Errors are raised through the host (mexPrintf detail, then host_error of
+ * distributions.h, which ends in mexErrMsgTxt).
  */
 #ifndef SUPPORT_RANDOM_H
 #define SUPPORT_RANDOM_H

@@ -15,6 +15,14 @@
 
 #include "random.h"
 
+/* Shared between the package's files, never seen outside the module (a
+ * Windows DLL exports only what is marked for export anyway). */
+#if defined(_WIN32)
+#define RNG_HIDDEN
+#else
+#define RNG_HIDDEN __attribute__((visibility("hidden")))
+#endif
+
 #define RNG_NUMG 32
 
 /* Hidden, so that references from position-independent code are direct
@@ -27,11 +35,11 @@ struct rng_hot_state {
     int seeds_set;   /* seeds-set flag */
     int m1, m2, a1, a2;
 };
-extern struct rng_hot_state rng_hot __attribute__((visibility("hidden")));
+extern struct rng_hot_state rng_hot RNG_HIDDEN;
 
 /* The first draw of a module: initconst, then the default seeding, each
  * only if still needed, in ignraw's order. */
-void rng_first_draw(void) __attribute__((visibility("hidden"), cold, noinline));
+void rng_first_draw(void) RNG_HIDDEN __attribute__((cold, noinline));
 
 static inline int rng_raw(void)
 {
@@ -142,15 +150,15 @@ static inline float rng_stream_unif01(struct rng_stream *st)
 
 /* The stream moved on by count raw values in one jump: each seed times
  * the multiplier to that power, modulo its modulus (exact in 64 bits). */
-void rng_stream_jump(struct rng_stream *st, long long count) __attribute__((visibility("hidden")));
+void rng_stream_jump(struct rng_stream *st, long long count) RNG_HIDDEN;
 
 /* The next count raw values of the stream into out[0..count-1], the stream
  * moved on past them: the values of count calls of rng_stream_raw, drawn
  * in lanes (see core.cpp). */
 void rng_stream_block(struct rng_stream *st, int count, int *out)
-    __attribute__((visibility("hidden")));
+    RNG_HIDDEN;
 /* for the tests: on, rng_stream_block keeps to its kernel without AVX2 */
-void rng_lanes_force_plain(int on) __attribute__((visibility("hidden")));
+void rng_lanes_force_plain(int on) RNG_HIDDEN;
 
 /* A stream read through blocks of raw values drawn ahead: for runs of
  * variates long enough to use most of a block.  Drawing ahead takes
@@ -164,7 +172,7 @@ struct rng_ahead {
     float u[RNG_AHEAD];     /* the uniforms of unif01 of the block's raw values */
 };
 
-void rng_ahead_refill(struct rng_ahead *r) __attribute__((visibility("hidden"), noinline));
+void rng_ahead_refill(struct rng_ahead *r) RNG_HIDDEN __attribute__((noinline));
 
 static inline void rng_ahead_open(struct rng_ahead *r, const struct rng_stream *st)
 {
@@ -203,17 +211,17 @@ struct gamma_setup {
 /* stdgamma(a) drawn from a stream with the given set-ups; both set-ups
  * are made for a (gamma_prepare) before draws from several streams. */
 float gamma_stream(float a, struct gamma_setup *gs, struct rng_stream *st)
-    __attribute__((visibility("hidden")));
-void gamma_prepare(float a, struct gamma_setup *gs) __attribute__((visibility("hidden")));
+    RNG_HIDDEN;
+void gamma_prepare(float a, struct gamma_setup *gs) RNG_HIDDEN;
 /* out[0..n-1] = 2 gamma_stream(a, gs, st), n times in turn */
 void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, int n, float *out)
-    __attribute__((visibility("hidden")));
+    RNG_HIDDEN;
 /* value[i] = 2 gamma_stream(a, gs, st) and end[i] = st->used after it, in
  * turn, while i < cap and st->used < limit; returns the count drawn */
 int chisq_stream_span(float a, struct gamma_setup *gs, struct rng_stream *st, int cap,
                       long long limit, float *value, int32_t *end)
-    __attribute__((visibility("hidden")));
+    RNG_HIDDEN;
 /* the set-ups stdgamma itself keeps */
-extern struct gamma_setup gamma_remembered __attribute__((visibility("hidden")));
+extern struct gamma_setup gamma_remembered RNG_HIDDEN;
 
 #endif

@@ -18,7 +18,7 @@ void beta_cdf(int n, double a, double b, const double *x, double *out)
 
     y = vec_alloc(0, (n > 0 ? n : 0) - 1);
     if (y == NULL) {
-        mexErrMsgTxt("Out of memory in BETA_CDF");
+        host_error("Out of memory in BETA_CDF");
         return;
     }
     for (i = 0; i < n; i++) {

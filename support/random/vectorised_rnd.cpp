@@ -15,6 +15,7 @@
 #include <math.h>
 
 #include "matrix.h"
+#include "distributions.h"
 #include "mex.h"
 #include "random.h"
 
@@ -92,7 +93,7 @@ void tdist_rnd(int n, double df, double *out)
     if (z == NULL || c == NULL) {
         vec_free(c, 0);
         vec_free(z, 0);
-        mexErrMsgTxt("Out of memory in TDIST_RND");
+        host_error("Out of memory in TDIST_RND");
         return;
     }
     stdn_vec(len, z);
@@ -109,7 +110,7 @@ void multinom_rnd(int n, int ntrials, int ncat, const float *p, double **out)
 
     counts = ivec_alloc(0, ncat > 0 ? ncat : 0);
     if (counts == NULL) {
-        mexErrMsgTxt("Out of memory in MULTINOM_RND");
+        host_error("Out of memory in MULTINOM_RND");
         return;
     }
     for (i = 0; i < n; i++) {

@@ -20,6 +20,7 @@
 // the generator was left.
 #include "matrix.h"
 #include "mex.h"
+#include "mex_export.h"
 #include "random.h"
 
 #include <cmath>
@@ -43,7 +44,7 @@ struct digest {
 
 }  // namespace
 
-void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+MEX_EXPORT void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     if ((nrhs != 5 && nrhs != 6) || !mxIsChar(prhs[0]))
         mexErrMsgTxt("stream_probe: name, count, seed1, seed2, param [, threads]");

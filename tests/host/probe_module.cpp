@@ -16,6 +16,7 @@
 //   probe('oom')                asks mxMalloc for more memory than exists
 //   probe('twice', a)           fills every slot asked for with the same new array
 #include "mex.h"
+#include "mex_export.h"
 
 #include <cstdint>
 #include <cstring>
@@ -35,7 +36,7 @@ void need(bool ok, const char *text) {
 
 }  // namespace
 
-void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+MEX_EXPORT void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   need(nrhs >= 1 && mxIsChar(prhs[0]), "probe: first input must be a command");
   const mxArray *command = prhs[0];
 

@@ -1,6 +1,6 @@
 // Host errors raised deep in the support library, as the modules report
 // them: the module's prefix, the cause in the caller's terms, the library's
-// own text.  Linked with --wrap=mexErrMsgTxt as the modules are.
+// own text.
 #include <gtest/gtest.h>
 
 #include <string>
