@@ -8,6 +8,7 @@
 #include "mex.h"
 
 #include "arguments.h"
+#include "mex_export.h"
 #include "random.h"
 
 static void pair_of(const mxArray *phrase, double *seed1, double *seed2)
@@ -20,7 +21,7 @@ static void pair_of(const mxArray *phrase, double *seed1, double *seed2)
     *seed2 = s2;
 }
 
-void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+MEX_EXPORT void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     (void)nlhs;
     if (nrhs != 1) mexErrMsgTxt("seed_probe: one phrase or a cell array of phrases");
