@@ -1,5 +1,5 @@
 function mex_build(outdir, plain_help)
-% MEX_BUILD  Compile nuvask and tembrik with the host's mex command.
+% MEX_BUILD  Compile nuvask, tembrik and hetdist with the host's mex command.
 %
 %   mex_build            builds into <repository>/build/matlab
 %   mex_build(outdir)    builds into outdir
@@ -8,7 +8,7 @@ function mex_build(outdir, plain_help)
 % Run it from MATLAB (or GNU Octave) in a clone of the repository; it
 % compiles each module from its own sources and those of the support
 % library with the documented mex options, and puts the help files
-% nuvask.m and tembrik.m beside the compiled modules, where help finds
+% nuvask.m, tembrik.m and hetdist.m beside the compiled modules, where help finds
 % them.  Then addpath(outdir).
 %
 % The draws for a seed phrase depend on the exact order of every sum and
@@ -42,8 +42,11 @@ support_dirs = {fullfile(root, 'support', 'matrix'), ...
                 fullfile(root, 'support', 'random'), ...
                 fullfile(root, 'support', 'distributions')};
 common = fullfile(root, 'modules', 'common');
-modules = {'nuvask', fullfile(root, 'modules', 'probit'); ...
-           'tembrik', fullfile(root, 'modules', 'regression')};
+% name, own directory, and whether it takes the samplers' common sources
+% (with their wrapped error call)
+modules = {'nuvask', fullfile(root, 'modules', 'probit'), true; ...
+           'tembrik', fullfile(root, 'modules', 'regression'), true; ...
+           'hetdist', fullfile(root, 'modules', 'distributions'), false};
 support_sources = {};
 for d = support_dirs
   support_sources = [support_sources, cpp_files(d{1})]; %#ok<AGROW>
@@ -51,18 +54,24 @@ end
 
 for m = 1:size(modules, 1)
   name = modules{m, 1};
-  dirs = [support_dirs, {common, modules{m, 2}}];
+  if modules{m, 3}
+    dirs = [support_dirs, {common, modules{m, 2}}];
+    sources = [cpp_files(modules{m, 2}), cpp_files(common), support_sources];
+    wrap = {'-Wl,--wrap=mexErrMsgTxt'};
+  else
+    dirs = [support_dirs, {modules{m, 2}}];
+    sources = [cpp_files(modules{m, 2}), support_sources];
+    wrap = {};
+  end
   includes = cellfun(@(d) ['-I', d], dirs, 'UniformOutput', false);
-  sources = [cpp_files(modules{m, 2}), cpp_files(common), support_sources];
   fprintf('mex_build: %s from %d sources\n', name, numel(sources));
-  wrap = '-Wl,--wrap=mexErrMsgTxt';
   if in_octave
     % Octave's mex is mkoctfile --mex, which takes its flags from the
     % environment.
     old = getenv('CXXFLAGS');
     setenv('CXXFLAGS', '-std=c++17 -O2 -ffp-contract=off -fno-fast-math -DNDEBUG');
     try
-      mex('-o', fullfile(outdir, [name, '.', mexext()]), includes{:}, sources{:}, wrap);
+      mex('-o', fullfile(outdir, [name, '.', mexext()]), includes{:}, sources{:}, wrap{:});
     catch err
       setenv('CXXFLAGS', old);
       rethrow(err);
@@ -70,7 +79,7 @@ for m = 1:size(modules, 1)
     setenv('CXXFLAGS', old);
   elseif isunix && ~ismac
     mex('-R2017b', 'CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off -fno-fast-math', ...
-        'CXXOPTIMFLAGS=-O2 -DNDEBUG', 'LDOPTIMFLAGS=-O2', ['LDFLAGS=$LDFLAGS ', wrap], ...
+        'CXXOPTIMFLAGS=-O2 -DNDEBUG', 'LDOPTIMFLAGS=-O2', ['LDFLAGS=$LDFLAGS ', strjoin(wrap, ' ')], ...
         '-outdir', outdir, '-output', name, includes{:}, sources{:});
   else
     error('mex_build: the modules link with the GNU linker''s --wrap, which this platform''s linker lacks');
