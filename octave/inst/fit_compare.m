@@ -44,7 +44,11 @@ function out = fit_compare (varargin)
     print_usage ();
   endif
   if (isstruct (varargin{1}) && isfield (varargin{1}, "elpd_loo"))
-    out = compare_table (varargin, nargout);
+    if (nargout > 0)
+      out = compare_table (varargin, nargout);
+    else
+      compare_table (varargin, 0);
+    endif
     return;
   endif
   if (nargin == 3)
@@ -159,6 +163,7 @@ function [k, sigma] = gpd_fit (x)
 endfunction
 
 function out = compare_table (cs, nout)
+  ## the table of several results; printed when nout is 0
   m = numel (cs);
   for i = 1:m
     if (! (isstruct (cs{i}) && isfield (cs{i}, "elpd_loo")))
