@@ -3,6 +3,7 @@
 ## @deftypefnx {} {[@var{vals}, @var{status}, @var{bound}] =} __dist__ ("call", @var{caller}, @var{s}, @var{which}, @var{vals}, @var{names}, @var{want_status})
 ## @deftypefnx {} {[@var{sz}, @var{args}] =} __dist__ ("broadcast", @var{caller}, @var{names}, @var{args})
 ## @deftypefnx {} {[@var{vals}, @var{names}] =} __dist__ ("vals", @var{s}, @var{x}, @var{par})
+## @deftypefnx {} {[@var{given}, @var{args}] =} __dist__ ("word", @var{caller}, @var{args}, @var{word})
 ## The work shared by @code{dist_cdf}, @code{dist_inv}, @code{dist_param}
 ## and @code{dist_pdf}: the table of distributions (the columns of
 ## @code{hetdist}'s front ends and the users' names of the parameters),
@@ -18,6 +19,8 @@ function varargout = __dist__ (what, varargin)
       [varargout{1:2}] = broadcast (varargin{:});
     case "vals"
       [varargout{1:2}] = frontend_vals (varargin{:});
+    case "word"
+      [varargout{1:2}] = trailing_word (varargin{:});
     otherwise
       varargout{1} = spec (what, varargin{1});
   endswitch
@@ -97,6 +100,20 @@ endfunction
 
 function t = dims_text (d)
   t = strjoin (arrayfun (@(v) sprintf ("%d", v), d, "UniformOutput", false), "x");
+endfunction
+
+function [given, args] = trailing_word (caller, args, word)
+  ## Whether the last argument is the option word ("upper", "log"), and
+  ## the arguments without it; any other string there is an error.
+  given = false;
+  if (! isempty (args) && ischar (args{end}))
+    if (! strcmpi (args{end}, word))
+      error ("%s: the option after the parameters can only be \"%s\", not \"%s\"", caller,
+             word, args{end});
+    endif
+    given = true;
+    args(end) = [];
+  endif
 endfunction
 
 function [vals, names] = frontend_vals (s, x, par)

@@ -16,14 +16,7 @@ function ll = __loglik__ (d, beta, r, sigma2)
   endif
   if (d.probit)
     ## P(y = 1) = T_r(xb) and P(y = 0) = T_r(-xb): one lower tail at s*xb
-    t = xb .* (2 * d.y' - 1);
-    ll = zeros (size (t));
-    ## one vectorised call per distinct r (a single one when r is fixed)
-    [ru, ~, idx] = unique (r);
-    for u = 1:numel (ru)
-      rows_u = idx == u;
-      ll(rows_u,:) = log (dist_cdf ("t", t(rows_u,:), ru(u)));
-    endfor
+    ll = log (__tcdf_draws__ (xb .* (2 * d.y' - 1), r));
   else
     if (isscalar (sigma2))
       sigma2 = sigma2 * ones (S, 1);

@@ -37,15 +37,7 @@ function [x, status] = dist_inv (dist, p, varargin)
   if (nargin < 3)
     print_usage ();
   endif
-  upper_tail = false;
-  if (! isempty (varargin) && ischar (varargin{end}))
-    if (! strcmpi (varargin{end}, "upper"))
-      error ("dist_inv: the option after the parameters can only be \"upper\", not \"%s\"",
-             varargin{end});
-    endif
-    upper_tail = true;
-    varargin(end) = [];
-  endif
+  [upper_tail, varargin] = __dist__ ("word", "dist_inv", varargin, "upper");
   s = __dist__ ("dist_inv", dist);
   np = numel (s.params);
   if (numel (varargin) != np)

@@ -37,15 +37,7 @@ function [v, status, bound] = dist_param (dist, name, p, x, varargin)
   if (nargin < 4)
     print_usage ();
   endif
-  upper_tail = false;
-  if (! isempty (varargin) && ischar (varargin{end}))
-    if (! strcmpi (varargin{end}, "upper"))
-      error ("dist_param: the option after the parameters can only be \"upper\", not \"%s\"",
-             varargin{end});
-    endif
-    upper_tail = true;
-    varargin(end) = [];
-  endif
+  [upper_tail, varargin] = __dist__ ("word", "dist_param", varargin, "upper");
   s = __dist__ ("dist_param", dist);
   if (! (ischar (name) && rows (name) == 1))
     error ("dist_param: NAME must be the name of a parameter of \"%s\" (%s)", s.name,

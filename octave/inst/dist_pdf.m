@@ -29,15 +29,7 @@ function d = dist_pdf (dist, x, varargin)
   if (nargin < 3)
     print_usage ();
   endif
-  want_log = false;
-  if (! isempty (varargin) && ischar (varargin{end}))
-    if (! strcmpi (varargin{end}, "log"))
-      error ("dist_pdf: the option after the parameters can only be \"log\", not \"%s\"",
-             varargin{end});
-    endif
-    want_log = true;
-    varargin(end) = [];
-  endif
+  [want_log, varargin] = __dist__ ("word", "dist_pdf", varargin, "log");
   if (! (ischar (dist) && rows (dist) == 1))
     error ("dist_pdf: DIST must be a distribution name such as \"t\"");
   endif

@@ -96,7 +96,7 @@ function eff = fit_effects (fit, X, varargin)
       if (binary(j))
         X1 = Xg; X1(:,j) = 1;
         X0 = Xg; X0(:,j) = 0;
-        draws(:,c,g) = mean (t_cdf_rows (d.beta * X1', d.r) - t_cdf_rows (d.beta * X0', d.r), 2);
+        draws(:,c,g) = mean (__tcdf_draws__ (d.beta * X1', d.r) - __tcdf_draws__ (d.beta * X0', d.r), 2);
       else
         draws(:,c,g) = mean (dens, 2) .* d.beta(:,j);
       endif
@@ -116,15 +116,6 @@ function eff = fit_effects (fit, X, varargin)
     eff.mean = eff.mean(:); eff.sd = eff.sd(:); eff.lower = eff.lower(:); eff.upper = eff.upper(:);
   endif
   eff.level = o.level;
-endfunction
-
-function p = t_cdf_rows (t, r)
-  ## T_r(t), row s with the draw's own r
-  p = zeros (size (t));
-  [ru, ~, idx] = unique (r);
-  for u = 1:numel (ru)
-    p(idx == u,:) = dist_cdf ("t", t(idx == u,:), ru(u));
-  endfor
 endfunction
 
 %!shared X, yb

@@ -101,12 +101,7 @@ function chk = fit_ppcheck (fit, y, X, varargin)
   restore = __fit_options__ ("seed", o.seed);
   ## replicated data, one row per draw
   if (d.probit)
-    p = zeros (S, n);
-    [ru, ~, idx] = unique (d.r);
-    for u = 1:numel (ru)
-      p(idx == u,:) = dist_cdf ("t", xb(idx == u,:), ru(u));
-    endfor
-    yrep = double (rand (S, n) < p);
+    yrep = double (rand (S, n) < __tcdf_draws__ (xb, d.r));
   else
     chi = 2 * randg (repmat (d.r / 2, 1, n));
     yrep = xb + sqrt (d.sigma2 .* d.r ./ chi) .* randn (S, n);

@@ -41,11 +41,7 @@ function pred = fit_predict (fit, X0, varargin)
   o = __fit_options__ ("fit_predict", varargin, struct ("level", 0.95, "seed", []));
   xb = d.beta * d.X';
   if (d.probit)
-    draws = zeros (size (xb));
-    [ru, ~, idx] = unique (d.r);
-    for u = 1:numel (ru)
-      draws(idx == u,:) = dist_cdf ("t", xb(idx == u,:), ru(u));
-    endfor
+    draws = __tcdf_draws__ (xb, d.r);
   else
     restore = __fit_options__ ("seed", o.seed);
     [S, m] = size (xb);
