@@ -1,4 +1,4 @@
-# matlab.cmake: the two modules built for MATLAB through CMake's FindMatlab
+# matlab.cmake: the modules built for MATLAB through CMake's FindMatlab
 # (cmake -DGIBBS_MATLAB=ON; MATLAB must be installed, or Matlab_ROOT_DIR
 # given).  Each module is a matlab_add_mex target from the same sources as
 # the other builds, linked with a copy of the support library compiled

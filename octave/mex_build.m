@@ -1,5 +1,5 @@
 function mex_build(outdir, plain_help)
-% MEX_BUILD  Compile nuvask and tembrik with the host's mex command.
+% MEX_BUILD  Compile nuvask, tembrik and hetdist with the host's mex command.
 %
 %   mex_build            builds into <repository>/build/matlab
 %   mex_build(outdir)    builds into outdir
@@ -8,7 +8,7 @@ function mex_build(outdir, plain_help)
 % Run it from MATLAB (or GNU Octave) in a clone of the repository; it
 % compiles each module from its own sources and those of the support
 % library with the documented mex options, and puts the help files
-% nuvask.m and tembrik.m beside the compiled modules, where help finds
+% nuvask.m, tembrik.m and hetdist.m beside the compiled modules, where help finds
 % them.  Then addpath(outdir).
 %
 % The draws for a seed phrase depend on the exact order of every sum and
@@ -41,8 +41,10 @@ support_dirs = {fullfile(root, 'support', 'matrix'), ...
                 fullfile(root, 'support', 'random'), ...
                 fullfile(root, 'support', 'distributions')};
 common = fullfile(root, 'modules', 'common');
-modules = {'nuvask', fullfile(root, 'modules', 'probit'); ...
-           'tembrik', fullfile(root, 'modules', 'regression')};
+% name, own directory, and whether it takes the samplers' common sources
+modules = {'nuvask', fullfile(root, 'modules', 'probit'), true; ...
+           'tembrik', fullfile(root, 'modules', 'regression'), true; ...
+           'hetdist', fullfile(root, 'modules', 'distributions'), false};
 support_sources = {};
 for d = support_dirs
   support_sources = [support_sources, cpp_files(d{1})]; %#ok<AGROW>
@@ -50,9 +52,14 @@ end
 
 for m = 1:size(modules, 1)
   name = modules{m, 1};
-  dirs = [support_dirs, {common, modules{m, 2}}];
+  if modules{m, 3}
+    dirs = [support_dirs, {common, modules{m, 2}}];
+    sources = [cpp_files(modules{m, 2}), cpp_files(common), support_sources];
+  else
+    dirs = [support_dirs, {common, modules{m, 2}}];
+    sources = [cpp_files(modules{m, 2}), support_sources];
+  end
   includes = cellfun(@(d) ['-I', d], dirs, 'UniformOutput', false);
-  sources = [cpp_files(modules{m, 2}), cpp_files(common), support_sources];
   fprintf('mex_build: %s from %d sources\n', name, numel(sources));
   if in_octave
     % Octave's mex is mkoctfile --mex, which takes its flags from the

@@ -1,13 +1,13 @@
 % Runs the %!test, %!assert and %!error blocks of the package's Octave
-% functions (inst/) and of the two modules' help files against the built
+% functions (inst/) and of the modules' help files against the built
 % modules.  CTest runs it as octave_functions.
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, 'inst'));
 files = [cellfun(@(f) fullfile(here, 'inst', f), ...
                  {dir(fullfile(here, 'inst', '*.m')).name}, 'UniformOutput', false), ...
-         {which('nuvask'), which('tembrik')}];
-% The two modules' tests live in the help files beside the MEX files.
-files(end-1:end) = regexprep(files(end-1:end), '\.mex$', '.m');
+         {which('nuvask'), which('tembrik'), which('hetdist')}];
+% The modules' tests live in the help files beside the MEX files.
+files(end-2:end) = regexprep(files(end-2:end), '\.mex$', '.m');
 warning('off', 'Octave:gnuplot-graphics');
 graphics_toolkit('gnuplot');
 failed = {};

@@ -33,12 +33,12 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\n<MathWorks_version_info>\n  <ver
 "$cmake" -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DGIBBS_MATLAB=ON \
   -DMatlab_ROOT_DIR="$root" -DGIBBS_OCTAVE=OFF -DGIBBS_BENCH=OFF > "$work/configure.log" \
   || { cat "$work/configure.log"; exit 1; }
-"$cmake" --build "$work/build" -j2 --target nuvask_matlab tembrik_matlab > "$work/build.log" \
+"$cmake" --build "$work/build" -j2 --target nuvask_matlab tembrik_matlab hetdist_matlab > "$work/build.log" \
   || { cat "$work/build.log"; exit 1; }
-for m in nuvask tembrik; do
+for m in nuvask tembrik hetdist; do
   file=$work/build/matlab/$m.mexa64
   exports=$("$nm" -D --defined-only "$file" | awk '{print $NF}')
   [ "$exports" = mexFunction ] || { echo "$file exports: $exports"; exit 1; }
   [ -f "$work/build/matlab/$m.m" ] || { echo "no help file $m.m"; exit 1; }
 done
-echo "FindMatlab path: nuvask.mexa64 and tembrik.mexa64 built, exporting mexFunction only"
+echo "FindMatlab path: nuvask, tembrik and hetdist .mexa64 built, exporting mexFunction only"

@@ -10,11 +10,12 @@ unwind_protect
   y = X * [1; 2] + sin((1:n)');
   yb = double(y > 1);
   calls = {@() nthargout(1:4, @tembrik, y, X, 4, 200, 20, 0, 0, 1, 4, eye(2), zeros(2, 1), 'mex build'), ...
-           @() nthargout(1:5, @nuvask, yb, X, 4, 200, 20, 0, 0, eye(2), zeros(2, 1), 'mex build')};
+           @() nthargout(1:5, @nuvask, yb, X, 4, 200, 20, 0, 0, eye(2), zeros(2, 1), 'mex build'), ...
+           @() nthargout(1:3, @hetdist, 't', 2, [0.975, 0.025, 0, 7.5])};
   cmake_out = cellfun(@(f) f(), calls, 'UniformOutput', false);
   rmpath(mexdir);
   addpath(out);
-  clear nuvask tembrik
+  clear nuvask tembrik hetdist
   if ~strncmp(which('nuvask'), out, numel(out))
     error('nuvask resolves to %s', which('nuvask'));
   end

@@ -6,7 +6,7 @@ function post_install (desc)
   arch = [__octave_config_info__("canonical_host_type"), "-", ...
           __octave_config_info__("api_version")];
   archdir = fullfile (desc.archprefix, arch);
-  for name = {"nuvask", "tembrik"}
+  for name = {"nuvask", "tembrik", "hetdist"}
     module = fullfile (archdir, [name{1}, ".", mexext()]);
     if (! exist (module, "file"))
       error ("gibbsmex: %s was not installed", module);
