@@ -75,6 +75,8 @@ def main():
     w("static const double kL2 = %s;" % h(l2))
     w("static const double kL3 = %s;" % h(l3))
     w("static const double kL4 = %s;" % h(l4))
+    w("/* kL2 + kL3 rounded, for the fast path */")
+    w("static const double kL23 = %s;" % h(float(mp.mpf(l2) + mp.mpf(l3))))
     w("/* 128/ln(2) rounded */")
     w("static const double kInvL = %s;" % h(inv))
     w("")

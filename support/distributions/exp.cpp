@@ -92,20 +92,26 @@ static inline __attribute__((always_inline)) void exp_fast(double x, double xl, 
     double kd = t - kShift;
     *ki = (int64_t)(bits_of(t) - bits_of(kShift));
     double a = x - kd * kL1;
+    double P = kd * kL23;
+    /* rd starts the series at once; rh, rl follow beside it */
+    double rd = a - P;
     double rh = (a + kShift35) - kShift35;
     double d = a - rh;
-    if (has_xl) d = d + xl;
-    double rl = (d - kd * kL2) - kd * kL3;
-    double rd = rh + rl;
+    if (has_xl) {
+        rd = rd + xl;
+        d = d + xl;
+    }
+    double rl = d - P;
     double r2 = rd * rd;
-    double q = r2 * ((kC[2] + rd * kC[3]) + r2 * ((kC[4] + rd * kC[5]) + r2 * kC[6]));
+    double r4 = r2 * r2;
+    double q = r2 * (kC[2] + rd * kC[3]) + r4 * ((kC[4] + rd * kC[5]) + r2 * kC[6]);
     int j = (int)(*ki & 127);
     double th = kTabHi[j], tl = kTabMid[j];
     double A = kTabTop[j] * rh, B = kTabBot[j] * rh;
     double sh = th + A;
     double f = A - (sh - th);
     *s = sh;
-    *low = (((th * (rl + q) + tl * rd) + tl) + B) + f;
+    *low = th * q + ((((th * rl + tl * rd) + tl) + B) + f);
 }
 
 /* round to odd: th + te rounded to 53 bits, toward zero and then to the
@@ -383,8 +389,86 @@ static void exp_vec_plain(int n, const double *x, double *y)
     for (int e = 0; e < n; e++) y[e] = xexp(x[e]);
 }
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+/* exp_try on four lanes at once, the same operations in the same order
+ * (the build contracts no product into a fused multiply-add, and AVX2
+ * alone has none); a lane outside the fast range or failing the rounding
+ * test is recomputed by xexp */
+__attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x, double *y)
+{
+    const __m256d inv = _mm256_set1_pd(kInvL), shift = _mm256_set1_pd(kShift);
+    const __m256d shift35 = _mm256_set1_pd(kShift35);
+    const __m256d l1 = _mm256_set1_pd(kL1), l23 = _mm256_set1_pd(kL23);
+    const __m256d c2 = _mm256_set1_pd(kC[2]), c3 = _mm256_set1_pd(kC[3]);
+    const __m256d c4 = _mm256_set1_pd(kC[4]), c5 = _mm256_set1_pd(kC[5]);
+    const __m256d c6 = _mm256_set1_pd(kC[6]), err = _mm256_set1_pd(kFastErr);
+    const __m256i absmask = _mm256_set1_epi64x(0x7fffffffffffffffLL);
+    const __m256i lo = _mm256_set1_epi64x((long long)kFastLo - 1);
+    const __m256i hi = _mm256_set1_epi64x((long long)kFastHi);
+    const __m256i shiftbits = _mm256_set1_epi64x((long long)bits_of(kShift));
+    const __m256i m127 = _mm256_set1_epi64x(127), bias = _mm256_set1_epi64x(130944);
+    int e = 0;
+    for (; e + 4 <= n; e += 4) {
+        __m256d vx = _mm256_loadu_pd(x + e);
+        __m256i ax = _mm256_and_si256(_mm256_castpd_si256(vx), absmask);
+        __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi64(ax, lo), _mm256_cmpgt_epi64(hi, ax));
+        __m256d t = _mm256_add_pd(_mm256_mul_pd(vx, inv), shift);
+        __m256d kd = _mm256_sub_pd(t, shift);
+        __m256i ki = _mm256_sub_epi64(_mm256_castpd_si256(t), shiftbits);
+        __m256d a = _mm256_sub_pd(vx, _mm256_mul_pd(kd, l1));
+        __m256d P = _mm256_mul_pd(kd, l23);
+        __m256d rd = _mm256_sub_pd(a, P);
+        __m256d rh = _mm256_sub_pd(_mm256_add_pd(a, shift35), shift35);
+        __m256d rl = _mm256_sub_pd(_mm256_sub_pd(a, rh), P);
+        __m256d r2 = _mm256_mul_pd(rd, rd);
+        __m256d r4 = _mm256_mul_pd(r2, r2);
+        __m256d qa = _mm256_mul_pd(r2, _mm256_add_pd(c2, _mm256_mul_pd(rd, c3)));
+        __m256d qb = _mm256_add_pd(_mm256_add_pd(c4, _mm256_mul_pd(rd, c5)), _mm256_mul_pd(r2, c6));
+        __m256d q = _mm256_add_pd(qa, _mm256_mul_pd(r4, qb));
+        __m256i j = _mm256_and_si256(ki, m127);
+        __m256d th = _mm256_i64gather_pd(kTabHi, j, 8);
+        __m256d tl = _mm256_i64gather_pd(kTabMid, j, 8);
+        __m256d A = _mm256_mul_pd(_mm256_i64gather_pd(kTabTop, j, 8), rh);
+        __m256d B = _mm256_mul_pd(_mm256_i64gather_pd(kTabBot, j, 8), rh);
+        __m256d sh = _mm256_add_pd(th, A);
+        __m256d f = _mm256_sub_pd(A, _mm256_sub_pd(sh, th));
+        __m256d w = _mm256_add_pd(_mm256_mul_pd(th, rl), _mm256_mul_pd(tl, rd));
+        w = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(w, tl), B), f);
+        __m256d low = _mm256_add_pd(_mm256_mul_pd(th, q), w);
+        __m256d y1 = _mm256_add_pd(sh, _mm256_add_pd(low, err));
+        __m256d y2 = _mm256_add_pd(sh, _mm256_sub_pd(low, err));
+        __m256i sb = _mm256_slli_epi64(_mm256_srli_epi64(_mm256_add_epi64(ki, bias), 7), 52);
+        _mm256_storeu_pd(y + e, _mm256_mul_pd(y1, _mm256_castsi256_pd(sb)));
+        __m256d ok = _mm256_and_pd(_mm256_cmp_pd(y1, y2, _CMP_EQ_OQ), _mm256_castsi256_pd(inside));
+        int mask = _mm256_movemask_pd(ok);
+        if (mask != 15)
+            for (int l = 0; l < 4; l++)
+                if (!(mask >> l & 1)) y[e + l] = xexp(x[e + l]);
+    }
+    for (; e < n; e++) y[e] = xexp(x[e]);
+}
+
+static int exp_vec_have_avx2(void)
+{
+    static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return yes;
+}
+#endif
+
+/* which kernel xexp_vec takes: 0 the processor's best, 1 the portable loop */
 static int exp_vec_forced_plain = 0;
 
 void exp_vec_force_plain(int on) { exp_vec_forced_plain = on != 0; }
 
-void xexp_vec(int n, const double *x, double *y) { exp_vec_plain(n, x, y); }
+void xexp_vec(int n, const double *x, double *y)
+{
+#if defined(__x86_64__)
+    if (!exp_vec_forced_plain && exp_vec_have_avx2()) {
+        exp_vec_avx2(n, x, y);
+        return;
+    }
+#endif
+    exp_vec_plain(n, x, y);
+}

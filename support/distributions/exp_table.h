@@ -8,6 +8,8 @@ static const double kL1 = 0x1.62e42fefc0000p-8;
 static const double kL2 = -0x1.c610ca86c0000p-44;
 static const double kL3 = -0x1.c4c67fc0c0000p-83;
 static const double kL4 = -0x1.0950bf0cbcd99p-119;
+/* kL2 + kL3 rounded, for the fast path */
+static const double kL23 = -0x1.c610ca86c3899p-44;
 /* 128/ln(2) rounded */
 static const double kInvL = 0x1.71547652b82fep+7;
 
