@@ -33,18 +33,19 @@ def coefficients():
         f.write("#define SUPPORT_DISTRIBUTIONS_TRIGPI_COEFFICIENTS_H\n\n")
         f.write("/* pi = kPiHi + kPiLo */\n")
         f.write("static const double kPiHi = %s, kPiLo = %s;\n" % (h(pi_hi), h(pi_lo)))
-        f.write("/* sin(pi a) = pi a + a^3 (s1 + s2 a^2 + ... + s9 a^16), "
-                "s_n = (-1)^n pi^(2n+1)/(2n+1)! */\n")
-        f.write("static const double kSinPi[9] = {\n")
-        for v in s:
-            f.write("    %s,\n" % h(v))
-        f.write("};\n")
-        f.write("/* cos(pi a) = 1 + a^2 (c1 + c2 a^2 + ... + c9 a^16), "
-                "c_n = (-1)^n pi^(2n)/(2n)! */\n")
-        f.write("static const double kCosPi[9] = {\n")
-        for v in c:
-            f.write("    %s,\n" % h(v))
-        f.write("};\n\n#endif\n")
+        array(f, "kSinPi", s, "sin(pi a) = pi a + a^3 (s1 + s2 a^2 + ... + s9 a^16), "
+              "s_n = (-1)^n pi^(2n+1)/(2n+1)!")
+        array(f, "kCosPi", c, "cos(pi a) = 1 + a^2 (c1 + c2 a^2 + ... + c9 a^16), "
+              "c_n = (-1)^n pi^(2n)/(2n)!")
+        f.write("\n#endif\n")
+
+
+def array(f, name, values, comment):
+    f.write("/* %s */\n" % comment)
+    f.write("static const double %s[%d] = {\n" % (name, len(values)))
+    for v in values:
+        f.write("    %s,\n" % h(v))
+    f.write("};\n")
 
 
 def table():

@@ -15,43 +15,57 @@
  *
  * Fast path, in double-double.  a is cut at 2^-35 into rh (27 bits, so
  * that rh times either 26-bit half of the table's leading part is exact)
- * and rl = (a - rh) - k L2 - k L3 [+ xl for exp_dd].  With T = 2^(j/128) =
- * th + tl, q(r) = r^2 (1/2 + r/6 + ... + r^4/720) evaluated in double at
- * rd = rh + rl,
- *     exp(x) / 2^e = th + th rh + [th (rl + q) + tl rd + tl]
- * where th + th rh is formed exactly (two products, one fast_two_sum).
- * Absolute error of s + low (the value lies in [0.99, 2.02]):
- *   reduction (roundings of rl, L beyond L3)          2^-77.3
- *   truncation of the series, rho^7/7! e^rho           2^-71.9
- *   q at rd instead of r (|q'| <= rho, |rd - r| <= 2^-61.5) 2^-70.0
- *   rounding in q (relative 3.5 2^-53 of q <= 2^-18.05) 2^-69.2
- *   times th < 2 for the three lines above, then the rounding of rl + q,
- *   th (rl + q) and the four additions of low (each below 2^-71, as
- *   |low| < 2^-17), tl times the series' tail (2^-71) and the table's
- *   rounding (2^-106): in all below 1.05 2^-67.
- * The rounding test takes s + (low + E) and s + (low - E) with E = 2^-66,
- * which covers the bound plus the rounding of low +- E (below 2^-71);
- * equal results are the correctly rounded value, since rounding is
- * monotone.  About one argument in 5000 fails it.
+ * and rl = (a - rh) - k L23 [+ xl for exp_dd], L23 = L2 + L3 rounded;
+ * rd = a - k L23 [+ xl] starts the series at once.  With T = 2^(j/128) =
+ * th + tl and q(r) = r^2 (1/2 + r/6 + ... + r^4/720) evaluated in double
+ * at rd,
+ *     exp(x) / 2^e ~ s + low,  s = th + th rh (exact, with its error f),
+ *     low = th q + ((((th rl + tl rd) + tl) + th_bot rh) + f).
+ * Absolute error of s + low (the value lies in [0.99, 2.02]), in units of
+ * 2^-70:
+ *   truncation of the series, rho^7/7! e^rho                       0.26
+ *   q at rd instead of r (|q'| <= rho, |rd - r| <= 2^-61)          1.41
+ *   rounding in q (4 2^-53 relative, q < 2^-18.04)                 1.95
+ *     the three above times th < 2                                 7.24
+ *   rounding of th q and of the last addition (|low| < 2^-17)      1.00
+ *   tl q left out (|tl| <= 2^-53)                                  0.50
+ *   the bracket (below 2^-24.9: roundings of 2^-78), the reduction
+ *   (k L23 and its roundings, 2^-78.4, times th), the table (2^-106)  0.03
+ * in all below 8.8 2^-70 = 1.1 2^-67.  The rounding test forms
+ * s + (low + E) and s + (low - E) with E = 2^-66, which covers the bound
+ * plus the rounding of low +- E (2^-71); equal results are the correctly
+ * rounded value, since rounding is monotone.  The test leaves about 1.5
+ * arguments in 10^4 to the accurate path.
  *
- * Accurate path, in triple-double (dd.h): r = a - k L2 - k L3 - k L4
- * [+ xl] as a triple-double (k L4 rounded: 2^-147), exp(r) by Horner's
- * rule over 1/n!, n = 0..13 (truncation 2^-155) with td_mul and td_add
- * (below 2^-150 each, no cancellation since |r| 1/n!... decreases by far
- * more than 1/(n+1) per step: 14 steps, 2^-146), times 2^(j/128) as a
- * triple-double (2^-159): the relative error is below 2^-144, and in the
- * expm1 form (exp(r) - 1 computed as r times the rest of the series, then
- * 2^(j/128)(1 + that) - 2^-e) below 2^-136 for |x| >= ln(2)/256 and
- * below 2^-144 beneath.  The published searches for the hardest-to-round
- * arguments of the double-precision exponential (Lefevre and Muller) find
- * none nearer than about 2^-113 relative to a midpoint between doubles, so
- * rounding the triple-double value correctly (round3, by rounding its
- * tail to odd: Boldo and Melquiond, IEEE TC 57, 2008) gives the correctly
- * rounded exponential.  Subnormal results are rounded once, at their own
- * quantum 2^-1074 (round_sub), never first to 53 bits.
+ * Accurate path, in triple-double (dd.h).  r = a - k L2 - k L3 - k L4
+ * [+ xl] as a triple-double: k L2 and k L3 are exact, k L4 rounds by at
+ * most 2^-148 and L beyond L4 costs k 2^-166 < 2^-148.  exp(r) - 1 =
+ * r (1 + r/2! + ... + r^12/13!) by Horner's rule with td_mul and td_add
+ * on triple-double coefficients (rounded at 2^-159 relative); the series
+ * is cut at 2^-155.  Each Horner step adds c_n to p r with |p r| below
+ * rho c_(n+1) < c_n/380, so there is no cancellation and each step adds
+ * at most 2^-150 relative (dd.h): over 13 steps below 2^-146.  Then
+ * 1 + that, times 2^(j/128) as a triple-double (2^-159), one more td_mul
+ * (2^-150): the relative error of exp is below 2^-145, a bound of
+ * 2^-140 with room.  For expm1 the same value less 2^-e, or for k = 0 the
+ * series itself: the subtraction raises the relative error by
+ * exp(x)/|exp(x) - 1| <= 1/(1 - e^(-rho)) < 2^8.6, to below 2^-136.
+ * The published searches for the hardest-to-round arguments of the
+ * double-precision exponential (Lefevre and Muller) find no result nearer
+ * a midpoint between doubles than about 2^-111 relative (the hardest,
+ * x = 0x1.9e9cbbfd6080bp-31 of tests/data/exp_table.inc, lies 2^-110.6
+ * from one, as scripts/gen_exp_reference.py prints), so the correct
+ * rounding of the triple-double value (round3: its tail rounded to odd,
+ * then one addition; Boldo and Melquiond, IEEE TC 57, 2008) is the
+ * correctly rounded exponential.  Subnormal results are rounded once, at their own
+ * quantum 2^-1074 (round_sub), never first to 53 bits; there and for
+ * expm1 the margin of 2^-136 rests on counting (about 2^62 arguments, so
+ * none expected nearer a midpoint than about 2^-116), which the
+ * campaigns confirm.
  *
- * Measured: every value of tests/data/exp_table.inc bit for bit, and the
- * campaign of scripts/check_exp.py (see the README of bench/ for figures). */
+ * Measured: every value of tests/data/exp_table.inc and expm1_table.inc
+ * bit for bit, and 10^8 arguments of xexp and 10^7 of xexpm1 against
+ * mpmath (scripts/check_exp.py): no result differs. */
 #include <math.h> /* INFINITY only */
 #include <stdint.h>
 #include <string.h>
@@ -84,7 +98,8 @@ static const double kFastErrM1 = 0x1.2p-66; /* the same after subtracting 2^-e (
 static inline double pow2i(int e) { return from_bits((uint64_t)(e + 1023) << 52); }
 
 /* x + xl = (k/128) ln 2 + r and exp(x + xl) / 2^e ~ s + low, k = *ki,
- * with an absolute error below 2^-67 (see above); xl is used when has_xl */
+ * with an absolute error below 1.1 2^-67 (see above); xl is used when
+ * has_xl */
 static inline __attribute__((always_inline)) void exp_fast(double x, double xl, int has_xl,
                                                           double *s, double *low, int64_t *ki)
 {
