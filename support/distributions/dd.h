@@ -94,4 +94,57 @@ static inline void dd_mul_d(double ah, double al, double b, double *zh, double *
     fast_two_sum(p, e, zh, zl);
 }
 
+/* Triple-double values a0 + a1 + a2, for the accurate paths.  The routines
+ * below use two_sum wherever the order of magnitudes is not known, so that
+ * renormalising is exact even after cancellation.  For operands with
+ * |a1| <= 2^-52 |a0|, |a2| <= 2^-52 |a1| (as td_renorm leaves them) and
+ * no cancellation in the leading parts, td_add and td_mul have relative
+ * errors below 2^-150: only the third components and the neglected
+ * products a1 b2, a2 b1, a2 b2 (below 2^-155 relative) are rounded. */
+
+/* (z0, z1, z2) = a + b + c exactly, with z0 = a + b + c rounded
+ * (nearly) and z1, z2 the remainders */
+static inline void td_renorm(double a, double b, double c, double *z0, double *z1, double *z2)
+{
+    double s, t, h, u;
+    two_sum(b, c, &s, &t);
+    two_sum(a, s, &h, &u);
+    two_sum(u, t, z1, z2);
+    *z0 = h;
+}
+
+/* z = a + b */
+static inline void td_add(const double a[3], const double b[3], double z[3])
+{
+    double s0, e0, s1, e1, t1, e2;
+    two_sum(a[0], b[0], &s0, &e0);
+    two_sum(a[1], b[1], &s1, &e1);
+    two_sum(s1, e0, &t1, &e2);
+    double low = (a[2] + b[2]) + (e1 + e2);
+    td_renorm(s0, t1, low, &z[0], &z[1], &z[2]);
+}
+
+/* z = a + b for a double b */
+static inline void td_add_d(const double a[3], double b, double z[3])
+{
+    double s0, e0, t1, e2;
+    two_sum(a[0], b, &s0, &e0);
+    two_sum(a[1], e0, &t1, &e2);
+    double low = a[2] + e2;
+    td_renorm(s0, t1, low, &z[0], &z[1], &z[2]);
+}
+
+/* z = a b */
+static inline void td_mul(const double a[3], const double b[3], double z[3])
+{
+    double p00, e00, p01, e01, p10, e10, m, e1, m2, e2;
+    two_prod(a[0], b[0], &p00, &e00);
+    two_prod(a[0], b[1], &p01, &e01);
+    two_prod(a[1], b[0], &p10, &e10);
+    two_sum(p01, p10, &m, &e1);
+    two_sum(e00, m, &m2, &e2);
+    double low = ((a[0] * b[2] + a[2] * b[0]) + a[1] * b[1]) + ((e01 + e10) + (e1 + e2));
+    td_renorm(p00, m2, low, &z[0], &z[1], &z[2]);
+}
+
 #endif

@@ -11,4 +11,17 @@ double exp_dd(double xh, double xl);
  * the rounding of *hi */
 void log_dd(double x, double *hi, double *lo);
 
+/* trigpi.cpp: sin(pi x) and cos(pi x), within about 1 ulp, for the
+ * reflection formulas of gamma.cpp */
+double sinpi(double x);
+double cospi(double x);
+
+/* internal entries of exp.cpp, for the tests: the fast path alone (1 and
+ * *y if its rounding test decides, else 0), the accurate path alone, and
+ * the vector form's kernel (on = 1: the portable loop even where AVX2 is
+ * there) */
+int exp_fast_path(double x, double *y);
+double exp_accurate(double x);
+void exp_vec_force_plain(int on);
+
 #endif

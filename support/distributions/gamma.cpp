@@ -29,6 +29,7 @@
 #include <math.h>
 
 #include "distributions.h"
+#include "elementary.h"
 #include "erf_coefficients.h"
 
 /* ln Gamma(a) for a > 0 */
@@ -191,7 +192,7 @@ double rgamma1pm1(const double *a)
  * |a| >= 1000, overflow) */
 double gammafn(const double *a)
 {
-    static const double pi = 3.1415926535898;
+    static const double pi = 3.141592653589793;
     static const double d = 0.4189385332046727; /* (ln 2pi - 1) / 2 */
     /* Gamma(1+x) = P6(x)/Q6(x) on 0 <= x < 1, from x^6 down to the constant */
     static const double p[7] = {0.000539637273585445, 0.00261939260042690, 0.0204493667594920,
@@ -261,7 +262,7 @@ double gammafn(const double *a)
         n = (int)x;
         t = x - (double)n;
         if (t > 0.9) t = 1.0 - t;
-        s = sin(pi * t) / pi;
+        s = sinpi(t) / pi;
         if (imod(n, 2) == 0) s = -s;
         if (s == 0.0) return 0.0;
     }
@@ -315,23 +316,23 @@ double digamma(const double *x)
                 sgn = -sgn;
             }
             if (w >= xmax1) return 0.0;
-            /* reduce to the first octant: cot(pi w) from z = (pi/4) w */
+            /* reduce to the first octant: cot(pi w) from the angle pi w/4 */
             nq = ipart(w);
             w = w - (double)nq;
             nq = ipart(w * 4.0);
             w = 4.0 * (w - (double)nq * 0.25);
             n = nq / 2;
             if (n + n != nq) w = 1.0 - w;
-            z = piov4 * w;
+            z = 0.25 * w;
             m = n / 2;
             if (m + m != n) sgn = -sgn;
             n = (nq + 1) / 2;
             m = n / 2;
             if (m + m == n) {
                 if (z == 0.0) return 0.0;
-                aug = sgn * (cos(z) / sin(z) * 4.0);
+                aug = sgn * (cospi(z) / sinpi(z) * 4.0);
             } else {
-                aug = sgn * (sin(z) / cos(z) * 4.0);
+                aug = sgn * (sinpi(z) / cospi(z) * 4.0);
             }
         }
         xv = 1.0 - xv;
