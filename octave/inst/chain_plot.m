@@ -44,7 +44,7 @@ function h = chain_plot (draws, varargin)
     a = args{i};
     if (ischar (a) && strcmpi (a, "burn"))
       if (i == numel (args))
-        error ("chain_plot: \"burn\" needs a value");
+        error ("gibbsmex:invalid_input", "chain_plot: \"burn\" needs a value");
       endif
       nburn = args{i+1};
       i += 2;
@@ -61,7 +61,7 @@ function h = chain_plot (draws, varargin)
     i += 1;
   endwhile
   if (! (isnumeric (draws) && isreal (draws) && ndims (draws) <= 3))
-    error ("chain_plot: DRAWS must be a real n-by-k matrix or n-by-k-by-m array");
+    error ("gibbsmex:invalid_input", "chain_plot: DRAWS must be a real n-by-k matrix or n-by-k-by-m array");
   endif
   if (isvector (draws))
     draws = draws(:);
@@ -73,16 +73,16 @@ function h = chain_plot (draws, varargin)
     names = cellstr (names);
   endif
   if (! iscellstr (names) || numel (names) != k)
-    error ("chain_plot: NAMES must be a cell array of %d labels", k);
+    error ("gibbsmex:invalid_input", "chain_plot: NAMES must be a cell array of %d labels", k);
   endif
   if (! ischar (file))
-    error ("chain_plot: FILE must be a file name");
+    error ("gibbsmex:invalid_input", "chain_plot: FILE must be a file name");
   endif
   if (! (isscalar (nburn) && nburn >= 0 && nburn == fix (nburn) && nburn < n - 1))
-    error ("chain_plot: NBURN must be a whole number below the number of draws");
+    error ("gibbsmex:invalid_input", "chain_plot: NBURN must be a whole number below the number of draws");
   endif
   if (n - nburn < 3)
-    error ("chain_plot: DRAWS needs at least 3 draws after the burn-in");
+    error ("gibbsmex:invalid_input", "chain_plot: DRAWS needs at least 3 draws after the burn-in");
   endif
   draws = double (draws);
   if (nchains > 1 && n - nburn >= 4)

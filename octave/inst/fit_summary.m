@@ -31,7 +31,7 @@ function s = fit_summary (fit)
     print_usage ();
   endif
   if (! (isstruct (fit) && isscalar (fit) && isfield (fit, "summary") && isfield (fit, "model")))
-    error ("fit_summary: FIT must be a result of hetregress or hetprobit");
+    error ("gibbsmex:invalid_input", "fit_summary: FIT must be a result of hetregress or hetprobit");
   endif
   if (nargout > 0)
     s = fit.summary;

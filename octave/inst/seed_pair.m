@@ -34,7 +34,7 @@ function [seed1, seed2] = seed_pair (phrase)
   endif
   if (iscell (phrase))
     if (! iscellstr (phrase))
-      error ("seed_pair: PHRASES must be a cell array of character vectors");
+      error ("gibbsmex:invalid_input", "seed_pair: PHRASES must be a cell array of character vectors");
     endif
     seed1 = zeros (numel (phrase), 2);
     for i = 1:numel (phrase)
@@ -43,7 +43,7 @@ function [seed1, seed2] = seed_pair (phrase)
     return;
   endif
   if (! ischar (phrase) || (! isempty (phrase) && rows (phrase) != 1))
-    error ("seed_pair: PHRASE must be a character row vector");
+    error ("gibbsmex:invalid_input", "seed_pair: PHRASE must be a character row vector");
   endif
 
   alphabet = ["abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", ...

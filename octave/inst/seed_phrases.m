@@ -33,14 +33,14 @@ function [phrases, seeds] = seed_phrases (base, m)
     print_usage ();
   endif
   if (! ischar (base) || (! isempty (base) && rows (base) != 1))
-    error ("seed_phrases: BASE must be a character row vector");
+    error ("gibbsmex:invalid_input", "seed_phrases: BASE must be a character row vector");
   endif
   if (! (isnumeric (m) && isscalar (m) && isreal (m) && m >= 0 && m == fix (m)
          && m < 1e5))
-    error ("seed_phrases: M must be a whole number from 0 to 99999");
+    error ("gibbsmex:invalid_input", "seed_phrases: M must be a whole number from 0 to 99999");
   endif
   if (any (base == 0))
-    error ("seed_phrases: BASE must not hold a zero byte (the modules read a phrase only up to it)");
+    error ("gibbsmex:invalid_input", "seed_phrases: BASE must not hold a zero byte (the modules read a phrase only up to it)");
   endif
   ## The candidates are "BASE chain i" for i = 1, 2, ...  A pair depends
   ## only on how often each character occurs, and each digit adds to it the
@@ -67,7 +67,7 @@ function [phrases, seeds] = seed_phrases (base, m)
   keep = [];
   while (numel (keep) < m)
     if (w > 1000)
-      error ("seed_phrases: cannot find %d phrases with different seed pairs", m);
+      error ("gibbsmex:invalid_input", "seed_phrases: cannot find %d phrases with different seed pairs", m);
     endif
     width = repelem (1:w, 9 * (1:w))(:);
     total = cell2mat (arrayfun (@(v) (1:9*v)', (1:w)', "UniformOutput", false));
