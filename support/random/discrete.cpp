@@ -75,9 +75,13 @@ int ignbin(int n, float pp)
     nlast = n;
 
     if (xnp < 30.0f) {
-        /* q^n from 1 - p in double: below p = 2^-25 the single q is 1.0,
-         * and ignbin(10^8, 10^-8) would be 0 every time */
-        qn = (float)xpow(1.0 - (double)p, (double)n);
+        /* q^n of the single-precision q, except where that q is 1.0 (p
+         * below 2^-25): there 1 - p in double, else ignbin(10^8, 10^-8)
+         * would be 0 every time */
+        if (q < 1.0f)
+            qn = (float)xpow((double)q, (double)n);
+        else
+            qn = (float)xpow(1.0 - (double)p, (double)n);
         r = (float)((double)p / (double)q);
         g = (float)((double)r * ((double)n + 1.0));
     } else {

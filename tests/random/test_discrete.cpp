@@ -145,6 +145,53 @@ TEST(DiscreteGenerators, degenerate_parameters_give_their_single_value_even_for_
     }
 }
 
+// The inversion branch (n p < 30) as written: q = 1 - p in single
+// precision, q^n of that q, the terms' recurrence in double rounded to
+// single; only where the single q is 1.0 (p below 2^-25) is q^n taken from
+// 1 - p in double.  Draws from the same stream must equal ignbin's.
+int inversion_as_written(int n, float pp)
+{
+    const float p = (1.0 - (double)pp >= (double)pp) ? pp : (float)(1.0 - (double)pp);
+    const float q = (float)(1.0 - (double)p);
+    const float qn = q < 1.0f ? (float)std::pow((double)q, (double)n)
+                              : (float)std::pow(1.0 - (double)p, (double)n);
+    const float r = (float)((double)p / (double)q);
+    const float g = (float)((double)r * ((double)n + 1.0));
+    int ix;
+    for (;;) {
+        ix = 0;
+        float f = qn, u = unif01();
+        for (;;) {
+            if (u < f) return pp > 0.5f ? n - ix : ix;
+            if (ix > 110 || ix >= n) break;
+            u = (float)((double)u - (double)f);
+            ix = ix + 1;
+            f = (float)((double)f * ((double)g / (double)ix - (double)r));
+        }
+    }
+}
+
+TEST(DiscreteGenerators, binomial_inversion_keeps_the_single_precision_q_to_the_n)
+{
+    // pairs whose q^n differs between the single q and 1 - p in double
+    // (2e5 draws: a different q^n changes about 1e-5 to 4e-4 of them), and
+    // pairs with p below 2^-25
+    struct Case {
+        int n;
+        float p;
+    };
+    const Case cases[] = {{1000, 0.01f}, {50, 0.3f}, {2999, 0.01f}, {7, 0.77f}, {100000, 1e-4f},
+                          {100000000, 1e-8f}, {2147483647, 1e-9f}};
+    for (const Case &c : cases) {
+        std::vector<int> got(200000), want(200000);
+        setallsd(default_seed1, default_seed2);
+        for (int &v : got) v = ignbin(c.n, c.p);
+        setallsd(default_seed1, default_seed2);
+        for (int &v : want) v = inversion_as_written(c.n, c.p);
+        EXPECT_EQ(got, want) << "ignbin(" << c.n << ", " << c.p << ")";
+    }
+}
+
 TEST(DiscreteGenerators, every_valid_parameter_on_a_wide_grid_draws_inside_the_support)
 {
     // The rejection loops end for every valid parameter: a sweep over trial
