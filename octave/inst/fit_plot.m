@@ -56,9 +56,10 @@ function h = fit_plot (fit, varargin)
   if (! isempty (fit.options.r_prior))
     draws = [draws, [fit.burn.r(:,:,c); fit.r(:,:,c)]];
   endif
-  args = {draws, fit.params};
+  ## sigma2 and r are positive: their densities are kept above 0
+  args = {draws, fit.params, "positive", ismember(fit.params, {"sigma2", "r"})};
   if (! isempty (file))
-    args{end+1} = file;
+    args = [args(1:2), {file}, args(3:4)];
   endif
   if (nargout > 0)
     h = chain_plot (args{:}, "burn", fit.options.burnin);
