@@ -31,7 +31,8 @@
 ## display (it then draws with gnuplot); otherwise it is drawn in a new
 ## figure, whose handle is @var{h}.  In a session without a display and
 ## without @var{file} the figure goes to @file{chain_plot.png} in
-## @code{tempdir}, whose name is printed.  @var{names} labels the columns
+## @code{tempdir}, whose name is printed (unless figures are made
+## invisible by default, for the caller to print).  @var{names} labels the columns
 ## (default @qcode{"p1"}, @qcode{"p2"}, @dots{}).
 ##
 ## @seealso{chain_summary, chains_run}
@@ -126,8 +127,11 @@ function h = chain_plot (draws, varargin)
 
   to_file = ! isempty (file);
   if (! to_file && isunix () && ! ismac () && isempty (getenv ("DISPLAY"))
-      && isempty (getenv ("WAYLAND_DISPLAY")))
-    ## No display to draw on: a PNG, not gnuplot's text picture.
+      && isempty (getenv ("WAYLAND_DISPLAY"))
+      && strcmp (get (0, "defaultfigurevisible"), "on"))
+    ## No display to draw on, and figures meant to be seen: a PNG, not
+    ## gnuplot's text picture.  (With invisible figures by default the
+    ## caller prints them.)
     file = fullfile (tempdir (), "chain_plot.png");
     to_file = true;
     printf ("chain_plot: no display; the plots are in %s\n", file);
@@ -339,8 +343,10 @@ endfunction
 %!test
 %! ## Without a display and without a file: a PNG in tempdir, not text.
 %! old = getenv ("DISPLAY");
+%! old_visible = get (0, "defaultfigurevisible");
 %! unwind_protect
 %!   unsetenv ("DISPLAY");
+%!   set (0, "defaultfigurevisible", "on");
 %!   if (isunix () && ! ismac () && isempty (getenv ("WAYLAND_DISPLAY")))
 %!     file = fullfile (tempdir (), "chain_plot.png");
 %!     if (exist (file, "file"))
@@ -351,6 +357,7 @@ endfunction
 %!     assert (dir (file).bytes > 5000);
 %!   endif
 %! unwind_protect_cleanup
+%!   set (0, "defaultfigurevisible", old_visible);
 %!   if (! isempty (old))
 %!     setenv ("DISPLAY", old);
 %!   endif

@@ -17,7 +17,7 @@
 ## the clock, so a set of chains can be run again exactly.  @var{m} may be
 ## up to 99999; @var{base} must not hold a zero byte, since the modules
 ## read a phrase only up to it.
-
+##
 ## @example
 ## @group
 ## seed_phrases ("study", 3)
