@@ -13,23 +13,15 @@
 function out = __chain_call__ (module, args, phrase, nout, progress, label)
   old = {getenv("GIBBS_PROGRESS"), getenv("GIBBS_PROGRESS_LABEL")};
   restore = onCleanup (@() put_back (old));
-  set_or_unset ("GIBBS_PROGRESS", progress);
-  set_or_unset ("GIBBS_PROGRESS_LABEL", label);
+  __set_env__ ("GIBBS_PROGRESS", progress);
+  __set_env__ ("GIBBS_PROGRESS_LABEL", label);
   out = cell (1, nout);
   [out{:}] = feval (module, args{:}, phrase);
 endfunction
 
 function put_back (old)
-  set_or_unset ("GIBBS_PROGRESS", old{1});
-  set_or_unset ("GIBBS_PROGRESS_LABEL", old{2});
-endfunction
-
-function set_or_unset (name, value)
-  if (isempty (value))
-    unsetenv (name);
-  else
-    setenv (name, value);
-  endif
+  __set_env__ ("GIBBS_PROGRESS", old{1});
+  __set_env__ ("GIBBS_PROGRESS_LABEL", old{2});
 endfunction
 
 %!test
@@ -53,12 +45,6 @@ endfunction
 %!   txt = evalc ("__chain_call__ ('tembrik', args, 'p', 4, '', 'chain 1 of 3');");
 %!   assert (txt, "");
 %! unwind_protect_cleanup
-%!   for i = 1:2
-%!     name = {"GIBBS_PROGRESS", "GIBBS_PROGRESS_LABEL"}{i};
-%!     if (isempty (old{i}))
-%!       unsetenv (name);
-%!     else
-%!       setenv (name, old{i});
-%!     endif
-%!   endfor
+%!   __set_env__ ("GIBBS_PROGRESS", old{1});
+%!   __set_env__ ("GIBBS_PROGRESS_LABEL", old{2});
 %! end_unwind_protect

@@ -98,7 +98,7 @@ function fit = __hetfit__ (caller, y, X, opts)
   ## chain starts; the caller's own setting is put back afterwards.
   if (! isempty (o.progress))
     old_progress = getenv ("GIBBS_PROGRESS");
-    restore_progress = onCleanup (@() restore_env ("GIBBS_PROGRESS", old_progress));
+    restore_progress = onCleanup (@() __set_env__ ("GIBBS_PROGRESS", old_progress));
     if (islogical (o.progress) || o.progress == 0)
       if (o.progress)
         setenv ("GIBBS_PROGRESS", "10");
@@ -441,14 +441,6 @@ function data_warnings (caller, regression, y, X, o, P)
            caller, kind, where,
            ifelse_text (flat, "under the flat prior of beta the posterior is improper and the coefficients grow without bound; give \"beta_prec\" or \"beta_cov\"",
                         "the coefficients along that combination are set by the prior alone"));
-endfunction
-
-function restore_env (name, value)
-  if (isempty (value))
-    unsetenv (name);
-  else
-    setenv (name, value);
-  endif
 endfunction
 
 function t = ifelse_text (c, a, b)
