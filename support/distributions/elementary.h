@@ -11,4 +11,11 @@ double exp_dd(double xh, double xl);
  * the rounding of *hi */
 void log_dd(double x, double *hi, double *lo);
 
+/* ---- the logarithm's two paths, for the tests that hold them equal ---- */
+/* xlog by the triple-double path alone */
+double xlog_accurate(double x);
+/* 1 and *y = xlog(x) when the fast path's rounding test passes, else 0 */
+int xlog_fast(double x, double *y);
+/* ---- end of the logarithm's paths ---- */
+
 #endif

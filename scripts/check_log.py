@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Accuracy campaign of the library's logarithm, log1p and power against
+mpmath.
+
+Runs the dumper (build/tests/distributions/elementary_dump, built with
+the tests) on blocks of seeds in parallel worker processes and compares
+each result with mpmath's value at 240 bits:
+  log:        the result must be the correctly rounded logarithm, bit for
+              bit (rounding the 240-bit value is exact: no double's
+              logarithm lies that close to a midpoint);
+  log1p, pow: the error in ulps of the result (the ulp of the exact value
+              rounded to double), reported as the worst and a histogram;
+              results that are not the correctly rounded value counted.
+
+    python3 scripts/check_log.py log 100000000 [--jobs 15] [--dumper PATH]
+    python3 scripts/check_log.py pow 10000000
+Exits 1 when a log result is not correctly rounded (or, with --limit U,
+when an error exceeds U ulps), 0 otherwise.
+"""
+import argparse
+import math
+import multiprocessing as mproc
+import os
+import struct
+import subprocess
+import sys
+import time
+
+import mpmath as mp
+
+BLOCK = 20000
+
+
+def rounded(v):
+    """mpf v rounded to the nearest double (ties to even), as a float"""
+    return float(v)  # mpmath's float conversion rounds to nearest
+
+
+def ulp_of(v):
+    """the ulp of the double nearest to v"""
+    d = abs(rounded(v))
+    if d == 0.0:
+        return 2.0 ** -1074
+    if math.isinf(d):
+        return 2.0 ** 971
+    m, e = math.frexp(d)
+    return max(2.0 ** (e - 53), 2.0 ** -1074)
+
+
+def reference(kind, args):
+    if kind == "log":
+        return mp.log(mp.mpf(args[0]))
+    if kind == "log1p":
+        return mp.log1p(mp.mpf(args[0]))
+    x, y = mp.mpf(args[0]), mp.mpf(args[1])
+    return mp.power(x, y)
+
+
+def work(task):
+    kind, dumper, seed, count = task
+    mp.mp.prec = 240
+    nargs = 2 if kind == "pow" else 1
+    rec = nargs + 1
+    out = subprocess.run([dumper, kind, str(seed), str(count)], check=True,
+                         stdout=subprocess.PIPE).stdout
+    vals = struct.unpack("<%dd" % (len(out) // 8), out)
+    worst, worst_args, wrong, bad = 0.0, None, 0, []
+    for j in range(0, len(vals), rec):
+        args, got = vals[j:j + nargs], vals[j + nargs]
+        ref = reference(kind, args)
+        want = rounded(ref)
+        if kind == "log":
+            if struct.pack("<d", got) != struct.pack("<d", want):
+                wrong += 1
+                if len(bad) < 20:
+                    bad.append((args, got, want))
+            continue
+        if want != got:
+            wrong += 1
+        if math.isinf(want) or math.isinf(got) or want == 0.0:
+            err = 0.0 if want == got else math.inf
+        else:
+            err = float(abs(mp.mpf(got) - ref) / ulp_of(ref))
+        if err > worst:
+            worst, worst_args = err, (args, got, want)
+    return count, wrong, worst, worst_args, bad
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("kind", choices=["log", "log1p", "pow"])
+    ap.add_argument("points", type=int)
+    ap.add_argument("--jobs", type=int, default=os.cpu_count())
+    ap.add_argument("--dumper", default="build/tests/distributions/elementary_dump")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--limit", type=float, default=None)
+    a = ap.parse_args()
+    blocks = (a.points + BLOCK - 1) // BLOCK
+    tasks = [(a.kind, a.dumper, a.seed * 1000003 + b, min(BLOCK, a.points - b * BLOCK))
+             for b in range(blocks)]
+    t0 = time.time()
+    done = wrong = 0
+    worst, worst_args, bad = 0.0, None, []
+    with mproc.Pool(a.jobs) as pool:
+        for n, w, e, ea, b in pool.imap_unordered(work, tasks):
+            done += n
+            wrong += w
+            bad.extend(b)
+            if e > worst:
+                worst, worst_args = e, ea
+    dt = time.time() - t0
+    print("%s: %d points, %d not correctly rounded, %.0f s on %d processes"
+          % (a.kind, done, wrong, dt, a.jobs))
+    for args, got, want in bad[:20]:
+        print("  x = %s: got %r, want %r" % (", ".join(repr(v) for v in args), got, want))
+    if a.kind != "log":
+        print("worst error %.4f ulp at %s" % (worst, worst_args))
+    if a.kind == "log" and wrong:
+        return 1
+    if a.limit is not None and worst > a.limit:
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
