@@ -2,9 +2,18 @@
 """Accuracy campaign of the library's logarithm, log1p and power against
 mpmath.
 
-Runs the dumper (build/tests/distributions/elementary_dump, built with
-the tests) on blocks of seeds in parallel worker processes and compares
-each result with mpmath's value at 240 bits:
+Worker processes each draw a block of arguments from their own seed, run
+the dumper (build/tests/distributions/elementary_dump, built with the
+tests) on them and compare each result with mpmath's value at 240 bits.
+Each argument draws its own class:
+  log:   random bit patterns over all positive doubles (subnormals too),
+         1 +- 2^-k u (k = 1..60), 2^j (1 +- 2^-k u), uniform in (0, 1);
+  log1p: +-2^-k u (k = 0..70), random bit patterns above -1, (-1, 0);
+  pow:   x as for log in one case in four, else in [2^-30, 2^30]; y an
+         integer up to 1000, uniform in (-4, 4) or of random size up to
+         2^20; kept where |y log2 x| < 1000 (results from about 2^-1000
+         to 2^1000, subnormal ones included).
+The results:
   log:        the result must be the correctly rounded logarithm, bit for
               bit (rounding the 240-bit value is exact: no double's
               logarithm lies that close to a midpoint);
@@ -21,6 +30,7 @@ import argparse
 import math
 import multiprocessing as mproc
 import os
+import random
 import struct
 import subprocess
 import sys
@@ -56,24 +66,80 @@ def reference(kind, args):
     return mp.power(x, y)
 
 
+def from_bits(b):
+    return struct.unpack("<d", struct.pack("<Q", b))[0]
+
+
+def log_argument(g):
+    c = g.randrange(4)
+    if c == 0:
+        b = 0
+        while b == 0 or b >= 0x7FF0000000000000:
+            b = g.getrandbits(63)
+        return from_bits(b)
+    if c == 1:
+        d = math.ldexp(g.random(), -g.randrange(1, 61))
+        return 1.0 + d if g.getrandbits(1) else 1.0 - d
+    if c == 2:
+        d = math.ldexp(g.random(), -g.randrange(1, 53))
+        m = 1.0 + d if g.getrandbits(1) else 1.0 - d / 2
+        return math.ldexp(m, g.randrange(-1022, 1024))
+    return g.random() or 0.5
+
+
+def log1p_argument(g):
+    c = g.randrange(3)
+    if c == 0:
+        d = math.ldexp(g.random(), -g.randrange(71))
+        return d if g.getrandbits(1) else -0.999 * d
+    if c == 1:
+        while True:
+            x = from_bits(g.getrandbits(64))
+            if math.isfinite(x) and x > -1.0:
+                return x
+    return -g.random()
+
+
+def pow_arguments(g):
+    while True:
+        if g.randrange(4) == 0:
+            x = log_argument(g)
+        else:
+            x = math.ldexp(1.0 + g.random(), g.randrange(-30, 31))
+        c = g.randrange(4)
+        if c == 0:
+            y = float(g.randrange(-1000, 1001))
+        elif c == 1:
+            y = (2 * g.random() - 1) * 4
+        else:
+            y = math.ldexp(2 * g.random() - 1, g.randrange(-20, 20))
+        if abs(y * math.log2(x)) < 1000:
+            return x, y
+
+
 def work(task):
     kind, dumper, seed, count = task
+    g = random.Random(seed)
+    if kind == "log":
+        args = [(log_argument(g),) for _ in range(count)]
+    elif kind == "log1p":
+        args = [(log1p_argument(g),) for _ in range(count)]
+    else:
+        args = [pow_arguments(g) for _ in range(count)]
+    flat = [v for a in args for v in a]
+    out = subprocess.run([dumper, kind], input=struct.pack("<%dd" % len(flat), *flat),
+                         check=True, stdout=subprocess.PIPE).stdout
+    results = struct.unpack("<%dd" % count, out)
     mp.mp.prec = 240
-    nargs = 2 if kind == "pow" else 1
-    rec = nargs + 1
-    out = subprocess.run([dumper, kind, str(seed), str(count)], check=True,
-                         stdout=subprocess.PIPE).stdout
-    vals = struct.unpack("<%dd" % (len(out) // 8), out)
     worst, worst_args, wrong, bad = 0.0, None, 0, []
-    for j in range(0, len(vals), rec):
-        args, got = vals[j:j + nargs], vals[j + nargs]
-        ref = reference(kind, args)
+    for a, got in zip(args, results):
+        ref = reference(kind, a)
         want = rounded(ref)
         if kind == "log":
             if struct.pack("<d", got) != struct.pack("<d", want):
                 wrong += 1
                 if len(bad) < 20:
-                    bad.append((args, got, want))
+                    bad.append((a, got, want))
             continue
         if want != got:
             wrong += 1
@@ -82,7 +148,7 @@ def work(task):
         else:
             err = float(abs(mp.mpf(got) - ref) / ulp_of(ref))
         if err > worst:
-            worst, worst_args = err, (args, got, want)
+            worst, worst_args = err, (a, got, want)
     return count, wrong, worst, worst_args, bad
 
 

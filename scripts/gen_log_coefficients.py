@@ -124,13 +124,13 @@ def main():
         f.write("static const double ln2_hi = %r;\nstatic const double ln2_lo = %r;\n"
                 "static const double ln2_lo2 = %r;\n\n" % (ln2_hi, ln2_lo, ln2_lo2))
         f.write("/* inv_i (a multiple of 2^-9) and L_i = -log(inv_i) (- log 2 from LOG_FOLD on)\n"
-                " * as l1 + l2 + l3, i = 0..%d */\n" % N)
-        f.write("struct log_entry {\n    double inv, l1, l2, l3;\n};\n")
+                " * as l[0] + l[1] + l[2], i = 0..%d */\n" % N)
+        f.write("struct log_entry {\n    double inv, l[3];\n};\n")
         f.write("static const struct log_entry log_table[%d] = {\n" % (N + 1))
         for i in range(N + 1):
             inv = invs[i]
             a, b, c = split3(logs[i])
-            f.write("    {%r, %r, %r, %r},\n" % (rn(inv), a, b, c))
+            f.write("    {%r, {%r, %r, %r}},\n" % (rn(inv), a, b, c))
         f.write("};\n\n")
         q = [rn(F((-1) ** (n + 1), n)) for n in range(3, FAST_DEGREE + 1)]
         f.write("/* fast path: log1p(r) = r - r^2/2 + r^3 Q(r), Q Taylor's of degree %d */\n"

@@ -94,61 +94,88 @@ static inline void dd_mul_d(double ah, double al, double b, double *zh, double *
     fast_two_sum(p, e, zh, zl);
 }
 
-/* ---- triple-double arithmetic (the logarithm's accurate path) ---- */
+/* Triple-double values a0 + a1 + a2, for the accurate paths.  The routines
+ * below use two_sum wherever the order of magnitudes is not known, so that
+ * renormalising is exact even after cancellation.  For operands with
+ * |a1| <= 2^-52 |a0|, |a2| <= 2^-52 |a1| (as td_renorm leaves them) and
+ * no cancellation in the leading parts, td_add and td_mul have relative
+ * errors below 2^-150: only the third components and the neglected
+ * products a1 b2, a2 b1, a2 b2 (below 2^-155 relative) are rounded. */
+
+/* (z0, z1, z2) = a + b + c exactly, with z0 = a + b + c rounded
+ * (nearly) and z1, z2 the remainders */
+static inline void td_renorm(double a, double b, double c, double *z0, double *z1, double *z2)
+{
+    double s, t, h, u;
+    two_sum(b, c, &s, &t);
+    two_sum(a, s, &h, &u);
+    two_sum(u, t, z1, z2);
+    *z0 = h;
+}
+
+/* z = a + b */
+static inline void td_add(const double a[3], const double b[3], double z[3])
+{
+    double s0, e0, s1, e1, t1, e2;
+    two_sum(a[0], b[0], &s0, &e0);
+    two_sum(a[1], b[1], &s1, &e1);
+    two_sum(s1, e0, &t1, &e2);
+    double low = (a[2] + b[2]) + (e1 + e2);
+    td_renorm(s0, t1, low, &z[0], &z[1], &z[2]);
+}
+
+/* z = a + b for a double b */
+static inline void td_add_d(const double a[3], double b, double z[3])
+{
+    double s0, e0, t1, e2;
+    two_sum(a[0], b, &s0, &e0);
+    two_sum(a[1], e0, &t1, &e2);
+    double low = a[2] + e2;
+    td_renorm(s0, t1, low, &z[0], &z[1], &z[2]);
+}
+
+/* z = a b */
+static inline void td_mul(const double a[3], const double b[3], double z[3])
+{
+    double p00, e00, p01, e01, p10, e10, m, e1, m2, e2;
+    two_prod(a[0], b[0], &p00, &e00);
+    two_prod(a[0], b[1], &p01, &e01);
+    two_prod(a[1], b[0], &p10, &e10);
+    two_sum(p01, p10, &m, &e1);
+    two_sum(e00, m, &m2, &e2);
+    double low = ((a[0] * b[2] + a[2] * b[0]) + a[1] * b[1]) + ((e01 + e10) + (e1 + e2));
+    td_renorm(p00, m2, low, &z[0], &z[1], &z[2]);
+}
+
+
+/* ---- triple-double: the logarithm's pieces ---- */
 #include <stdint.h>
 #include <string.h>
 
-/* A triple-double a1 + a2 + a3 as the routines below leave it has
- * |a2| <= 2^-52 |a1| and |a3| <= 2^-52 |a2|.  td_add and td_mul_d keep
- * every partial result exact (two_sum, two_prod) down to the third
- * component, where at most four roundings of terms below 2^-103 of the
- * inputs' size fall: the error of td_mul_d is below 2^-150 |a b|, that of
- * td_add below 2^-150 (|a| + |b|). */
-
-/* (z1, z2, z3) = s + u + w renormalised, for |u| <= 2^-51 |s| and
- * |w| <= 2^-100 |s| */
-static inline void td_renorm(double s, double u, double w, double *z1, double *z2, double *z3)
+/* z = a b for a double b: a0 b and a1 b exact (two_prod), only a2 b and
+ * the third component's two sums rounded, below 2^-154 |a b| */
+static inline void td_mul_d(const double a[3], double b, double z[3])
 {
-    double v;
-    two_sum(s, u, z1, &v);
-    two_sum(v, w, z2, z3);
+    double p0, e0, p1, e1, s, t;
+    two_prod(a[0], b, &p0, &e0);
+    two_prod(a[1], b, &p1, &e1);
+    two_sum(e0, p1, &s, &t);
+    double low = (t + e1) + a[2] * b;
+    td_renorm(p0, s, low, &z[0], &z[1], &z[2]);
 }
 
-/* (z1, z2, z3) = a + b */
-static inline void td_add(double a1, double a2, double a3, double b1, double b2, double b3,
-                          double *z1, double *z2, double *z3)
-{
-    double s1, t1, s2, t2, u1, u2;
-    two_sum(a1, b1, &s1, &t1);
-    two_sum(a2, b2, &s2, &t2);
-    two_sum(t1, s2, &u1, &u2);
-    double w = (u2 + t2) + (a3 + b3);
-    td_renorm(s1, u1, w, z1, z2, z3);
-}
-
-/* (z1, z2, z3) = a b for a double b */
-static inline void td_mul_d(double a1, double a2, double a3, double b, double *z1, double *z2,
-                            double *z3)
-{
-    double p1, e1, p2, e2, s, t;
-    two_prod(a1, b, &p1, &e1);
-    two_prod(a2, b, &p2, &e2);
-    two_sum(e1, p2, &s, &t);
-    double w = (t + e2) + a3 * b;
-    td_renorm(p1, s, w, z1, z2, z3);
-}
-
-/* a1 + a2 + a3 rounded to nearest, exactly: a1 + a2 is first made a
- * rounded sum and its error l, then l + a3 is rounded to odd (the
- * neighbour with an odd last bit when inexact), which keeps it on the
- * same side of every power of two, and so the sum on the same side of
- * every midpoint between a1's neighbours (Boldo and Melquiond's
- * rounding to odd) */
-static inline double td_round(double a1, double a2, double a3)
+/* a0 + a1 + a2 rounded to nearest, exactly, for |a1| <= 2^-52 |a0| and
+ * |a2| <= 2^-52 |a1|, the sum a normal number: a0 + a1 is made a rounded
+ * sum h and its error l, then l + a2 is rounded to odd (the neighbour
+ * with an odd last bit when inexact).  That keeps it on the same side of
+ * every power of two, so h + it lies on the same side as the exact sum of
+ * every midpoint between h and its neighbours (rounding to odd, Boldo and
+ * Melquiond, IEEE TC 57, 2008) */
+static inline double td_round(const double a[3])
 {
     double h, l, s, e;
-    fast_two_sum(a1, a2, &h, &l);
-    two_sum(l, a3, &s, &e);
+    fast_two_sum(a[0], a[1], &h, &l);
+    two_sum(l, a[2], &s, &e);
     if (e != 0.0) {
         uint64_t b;
         memcpy(&b, &s, sizeof b);
@@ -160,7 +187,6 @@ static inline double td_round(double a1, double a2, double a3)
     }
     return h + s;
 }
-
-/* ---- end of triple-double arithmetic ---- */
+/* ---- end of the logarithm's pieces ---- */
 
 #endif

@@ -18,4 +18,12 @@ double xlog_accurate(double x);
 int xlog_fast(double x, double *y);
 /* ---- end of the logarithm's paths ---- */
 
+/* internal entries of exp.cpp, for the tests: the fast path alone (1 and
+ * *y if its rounding test decides, else 0), the accurate path alone, and
+ * the vector form's kernel (on = 1: the portable loop even where AVX2 is
+ * there) */
+int exp_fast_path(double x, double *y);
+double exp_accurate(double x);
+void exp_vec_force_plain(int on);
+
 #endif

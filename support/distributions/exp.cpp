@@ -1,13 +1,390 @@
-/* Exponential functions: xexp, xexpm1 and the vector form xexp_vec. */
-#include <math.h>
+/* Exponential functions: xexp, exp_dd, xexpm1 and the vector form xexp_vec.
+ *
+ * xexp and exp_dd are correctly rounded (round to nearest), xexpm1 too;
+ * each is one fixed sequence of IEEE-754 basic operations (no fused
+ * multiply-add), so the result depends on the argument alone.
+ *
+ * Method: table-driven argument reduction (Tang, ACM TOMS 15, 1989) with
+ * the rounding test and the more precise second step of Ziv (ACM TOMS 17,
+ * 1991).  x = (k/128) ln 2 + r with k = round(128 x / ln 2), |r| <= rho =
+ * (1 + 2^-30) ln(2)/256 < 2^-8.52, and exp(x) = 2^e 2^(j/128) exp(r),
+ * k = 128 e + j.  ln(2)/128 is cut into three 35-bit parts L1, L2, L3 and
+ * a rest L4 (exp_table.h, from scripts/gen_exp_tables.py), so that k L1,
+ * k L2 and k L3 are exact for |k| < 2^18 and a = x - k L1 is exact (a is
+ * a multiple of min(ulp(x), ulp(L1)) of magnitude below 2^-8).
+ *
+ * Fast path, in double-double.  a is cut at 2^-35 into rh (27 bits, so
+ * that rh times either 26-bit half of the table's leading part is exact)
+ * and rl = (a - rh) - k L2 - k L3 [+ xl for exp_dd].  With T = 2^(j/128) =
+ * th + tl, q(r) = r^2 (1/2 + r/6 + ... + r^4/720) evaluated in double at
+ * rd = rh + rl,
+ *     exp(x) / 2^e = th + th rh + [th (rl + q) + tl rd + tl]
+ * where th + th rh is formed exactly (two products, one fast_two_sum).
+ * Absolute error of s + low (the value lies in [0.99, 2.02]):
+ *   reduction (roundings of rl, L beyond L3)          2^-77.3
+ *   truncation of the series, rho^7/7! e^rho           2^-71.9
+ *   q at rd instead of r (|q'| <= rho, |rd - r| <= 2^-61.5) 2^-70.0
+ *   rounding in q (relative 3.5 2^-53 of q <= 2^-18.05) 2^-69.2
+ *   times th < 2 for the three lines above, then the rounding of rl + q,
+ *   th (rl + q) and the four additions of low (each below 2^-71, as
+ *   |low| < 2^-17), tl times the series' tail (2^-71) and the table's
+ *   rounding (2^-106): in all below 1.05 2^-67.
+ * The rounding test takes s + (low + E) and s + (low - E) with E = 2^-66,
+ * which covers the bound plus the rounding of low +- E (below 2^-71);
+ * equal results are the correctly rounded value, since rounding is
+ * monotone.  About one argument in 5000 fails it.
+ *
+ * Accurate path, in triple-double (dd.h): r = a - k L2 - k L3 - k L4
+ * [+ xl] as a triple-double (k L4 rounded: 2^-147), exp(r) by Horner's
+ * rule over 1/n!, n = 0..13 (truncation 2^-155) with td_mul and td_add
+ * (below 2^-150 each, no cancellation since |r| 1/n!... decreases by far
+ * more than 1/(n+1) per step: 14 steps, 2^-146), times 2^(j/128) as a
+ * triple-double (2^-159): the relative error is below 2^-144, and in the
+ * expm1 form (exp(r) - 1 computed as r times the rest of the series, then
+ * 2^(j/128)(1 + that) - 2^-e) below 2^-136 for |x| >= ln(2)/256 and
+ * below 2^-144 beneath.  The published searches for the hardest-to-round
+ * arguments of the double-precision exponential (Lefevre and Muller) find
+ * none nearer than about 2^-113 relative to a midpoint between doubles, so
+ * rounding the triple-double value correctly (round3, by rounding its
+ * tail to odd: Boldo and Melquiond, IEEE TC 57, 2008) gives the correctly
+ * rounded exponential.  Subnormal results are rounded once, at their own
+ * quantum 2^-1074 (round_sub), never first to 53 bits.
+ *
+ * Measured: every value of tests/data/exp_table.inc bit for bit, and the
+ * campaign of scripts/check_exp.py (see the README of bench/ for figures). */
+#include <math.h> /* INFINITY only */
+#include <stdint.h>
+#include <string.h>
 
 #include "distributions.h"
+#include "dd.h"
+#include "elementary.h"
+#include "exp_table.h"
 
-double xexp(double x) { return exp(x); }
+static inline uint64_t bits_of(double x)
+{
+    uint64_t u;
+    memcpy(&u, &x, sizeof u);
+    return u;
+}
 
-double xexpm1(double x) { return expm1(x); }
+static inline double from_bits(uint64_t u)
+{
+    double x;
+    memcpy(&x, &u, sizeof x);
+    return x;
+}
 
-void xexp_vec(int n, const double *x, double *y)
+static const double kShift = 0x1.8p52;   /* rounds to an integer */
+static const double kShift35 = 0x1.8p17; /* rounds to a multiple of 2^-35 */
+static const double kFastErr = 0x1p-66;  /* the fast path's bound, with the test's rounding */
+static const double kFastErrM1 = 0x1.2p-66; /* the same after subtracting 2^-e (expm1) */
+
+/* 2^e for -1022 <= e <= 1023 */
+static inline double pow2i(int e) { return from_bits((uint64_t)(e + 1023) << 52); }
+
+/* x + xl = (k/128) ln 2 + r and exp(x + xl) / 2^e ~ s + low, k = *ki,
+ * with an absolute error below 2^-67 (see above); xl is used when has_xl */
+static inline __attribute__((always_inline)) void exp_fast(double x, double xl, int has_xl,
+                                                          double *s, double *low, int64_t *ki)
+{
+    double t = x * kInvL + kShift;
+    double kd = t - kShift;
+    *ki = (int64_t)(bits_of(t) - bits_of(kShift));
+    double a = x - kd * kL1;
+    double rh = (a + kShift35) - kShift35;
+    double d = a - rh;
+    if (has_xl) d = d + xl;
+    double rl = (d - kd * kL2) - kd * kL3;
+    double rd = rh + rl;
+    double r2 = rd * rd;
+    double q = r2 * ((kC[2] + rd * kC[3]) + r2 * ((kC[4] + rd * kC[5]) + r2 * kC[6]));
+    int j = (int)(*ki & 127);
+    double th = kTabHi[j], tl = kTabMid[j];
+    double A = kTabTop[j] * rh, B = kTabBot[j] * rh;
+    double sh = th + A;
+    double f = A - (sh - th);
+    *s = sh;
+    *low = (((th * (rl + q) + tl * rd) + tl) + B) + f;
+}
+
+/* round to odd: th + te rounded to 53 bits, toward zero and then to the
+ * odd neighbour if inexact (|te| <= ulp(th)/2) */
+static inline double odd_tail(double th, double te)
+{
+    uint64_t b = bits_of(th);
+    if (te != 0.0 && (b & 1) == 0) {
+        if ((te > 0.0) == (th > 0.0))
+            b = b + 1;
+        else
+            b = b - 1;
+    }
+    return from_bits(b);
+}
+
+/* h + m + l correctly rounded to double (the sum not near the overflow or
+ * underflow thresholds): the tail rounded to odd at 53 bits keeps the
+ * side of every midpoint of the leading part's grid, whose spacing is at
+ * least eight times the tail's ulp */
+static inline double round3(double h, double m, double l)
+{
+    double H, T, th, te;
+    two_sum(h, m, &H, &T);
+    two_sum(T, l, &th, &te);
+    return H + odd_tail(th, te);
+}
+
+/* (h + m + l) 2^e correctly rounded where the result is below 2^-1022:
+ * scaled by 2^(e + 1074) the value Y lies in [0, 2^52), and G + Y with
+ * G = 2^52 rounds at quantum 1, that is at 2^-1074 before scaling.  The
+ * tail of G + Y is rounded to odd at a quantum below 1/8 first. */
+static double round_sub(double h, double m, double l, int e)
+{
+    const double G = 0x1p52;
+    double sc = from_bits((uint64_t)(e + 1074 + 1023) << 52);
+    double hs = h * sc, ms = m * sc, ls = l * sc;
+    double P, Q, U, W, A, B, C, D;
+    two_sum(G, hs, &P, &Q);
+    two_sum(Q, ms, &U, &W);
+    two_sum(W, ls, &A, &B);
+    two_sum(U, A, &C, &D);
+    double t = D + B;
+    double tau;
+    if (C == 0.0) {
+        tau = t;
+    } else {
+        tau = C;
+        if (t != 0.0 && (bits_of(C) & 1) == 0) {
+            double q = from_bits(bits_of(C) & 0x7ff0000000000000ULL) * 0x1p-52;
+            tau = t > 0.0 ? C + q : C - q;
+        }
+    }
+    double n = (P + tau) - G;
+    return n * 0x1p-1074;
+}
+
+/* (h + m + l) 2^e correctly rounded, h + m + l positive in [0.5, 4) with
+ * |m| <= ulp(h), |l| <= ulp(h); -1100 < e <= 1024 */
+static double round_scaled(double h, double m, double l, int e)
+{
+    if (e > -1022 || (e == -1022 && h >= 1.0)) {
+        double z = round3(h, m, l);
+        if (e <= 1023) return z * pow2i(e);
+        return (z * pow2i(1023)) * 2.0; /* exact, or the overflow to infinity */
+    }
+    return round_sub(h, m, l, e);
+}
+
+/* the reduction of the accurate path: r = x + xl - (k/128) ln 2 as a
+ * triple-double; returns k */
+static int64_t reduce_td(double x, double xl, double r[3])
+{
+    double t = x * kInvL + kShift;
+    double kd = t - kShift;
+    int64_t ki = (int64_t)(bits_of(t) - bits_of(kShift));
+    double a = x - kd * kL1;
+    two_sum(a, -(kd * kL2), &r[0], &r[1]);
+    r[2] = 0.0;
+    td_add_d(r, -(kd * kL3), r);
+    td_add_d(r, -(kd * kL4), r);
+    td_add_d(r, xl, r);
+    return ki;
+}
+
+/* w = exp(r) - 1 = r (1 + r/2 + r^2/6 + ... + r^12/13!) */
+static void expm1_series_td(const double r[3], double w[3])
+{
+    double p[3] = {kC3[13][0], kC3[13][1], kC3[13][2]};
+    for (int n = 12; n >= 1; n--) {
+        td_mul(p, r, p);
+        td_add(p, kC3[n], p);
+    }
+    td_mul(p, r, w);
+}
+
+/* exp(x + xl) correctly rounded, for |x| < 746 */
+static double exp_accurate_dd(double x, double xl)
+{
+    double r[3], w[3], y[3];
+    int64_t ki = reduce_td(x, xl, r);
+    int j = (int)(ki & 127);
+    int e = (int)((ki - j) / 128);
+    expm1_series_td(r, w);
+    td_add_d(w, 1.0, w);
+    const double T[3] = {kTabHi[j], kTabMid[j], kTabLo[j]};
+    td_mul(T, w, y);
+    return round_scaled(y[0], y[1], y[2], e);
+}
+
+/* the fast path where its result may be subnormal or overflow: the
+ * rounding test on both ends of the interval, each correctly rounded */
+static double exp_edge(double x, double xl, int has_xl)
+{
+    double s, low, hi, lo;
+    int64_t ki;
+    exp_fast(x, xl, has_xl, &s, &low, &ki);
+    int j = (int)(ki & 127);
+    int e = (int)((ki - j) / 128);
+    fast_two_sum(s, low, &hi, &lo);
+    double y1 = round_scaled(hi, lo, kFastErr, e);
+    double y2 = round_scaled(hi, lo, -kFastErr, e);
+    if (y1 == y2) return y1;
+    return exp_accurate_dd(x, xl);
+}
+
+static const double kOverflow = 0x1.62e42fefa39efp+9; /* the largest x with a finite exp(x) */
+
+/* x outside [2^-54, 708] in magnitude */
+static double exp_special(double x)
+{
+    double ax = x < 0.0 ? -x : x;
+    if (!(ax == ax)) return x + x; /* NaN, quiet */
+    if (ax <= 0x1p-54) return 1.0 + x;
+    if (x > kOverflow) return INFINITY;
+    if (x < -746.0) return 0.0;
+    return exp_edge(x, 0.0, 0);
+}
+
+/* the fast path inside |x| in (2^-54, 708): 1 and *y if the rounding
+ * test decides, else 0 */
+static inline __attribute__((always_inline)) int exp_try(double x, double *y)
+{
+    double s, low;
+    int64_t ki;
+    exp_fast(x, 0.0, 0, &s, &low, &ki);
+    double y1 = s + (low + kFastErr);
+    double y2 = s + (low - kFastErr);
+    /* the bits of 2^e: ki + 1023 * 128 > 0 throughout the fast range */
+    double scale = from_bits(((uint64_t)(ki + 130944) >> 7) << 52);
+    *y = y1 * scale;
+    return y1 == y2;
+}
+
+static const uint64_t kFastLo = 0x3c90000000000001ULL; /* just above 2^-54 */
+static const uint64_t kFastHi = 0x4086200000000000ULL; /* 708 */
+
+static inline int in_fast_range(double x)
+{
+    uint64_t ax = bits_of(x) & 0x7fffffffffffffffULL;
+    return ax - kFastLo < kFastHi - kFastLo;
+}
+
+double xexp(double x)
+{
+    if (!in_fast_range(x)) return exp_special(x);
+    double y;
+    if (exp_try(x, &y)) return y;
+    return exp_accurate_dd(x, 0.0);
+}
+
+int exp_fast_path(double x, double *y)
+{
+    if (!in_fast_range(x)) return 0;
+    return exp_try(x, y);
+}
+
+double exp_accurate(double x)
+{
+    if (!in_fast_range(x)) return xexp(x);
+    return exp_accurate_dd(x, 0.0);
+}
+
+double exp_dd(double xh, double xl)
+{
+    double ax = xh < 0.0 ? -xh : xh;
+    if (!(ax < 708.0)) {
+        if (!(ax == ax)) return xh + xh;
+        if (xh > 710.0) return INFINITY;
+        if (xh < -746.0) return 0.0;
+        return exp_edge(xh, xl, 1);
+    }
+    double s, low;
+    int64_t ki;
+    exp_fast(xh, xl, 1, &s, &low, &ki);
+    double y1 = s + (low + kFastErr);
+    double y2 = s + (low - kFastErr);
+    if (y1 == y2) return y1 * from_bits(((uint64_t)(ki + 130944) >> 7) << 52);
+    return exp_accurate_dd(xh, xl);
+}
+
+/* expm1 ------------------------------------------------------------- */
+
+/* expm1(x) correctly rounded from the triple-double series: for k = 0 the
+ * series itself, else 2^(j/128)(1 + w) - 2^-e, scaled by 2^e */
+static double expm1_accurate(double x)
+{
+    double r[3], w[3], y[3];
+    int64_t ki = reduce_td(x, 0.0, r);
+    expm1_series_td(r, w);
+    if (ki == 0) return round3(w[0], w[1], w[2]);
+    int j = (int)(ki & 127);
+    int e = (int)((ki - j) / 128);
+    td_add_d(w, 1.0, w);
+    const double T[3] = {kTabHi[j], kTabMid[j], kTabLo[j]};
+    td_mul(T, w, y);
+    /* y - 2^-e keeps the sign of x; beyond e = 1000 the 1 is far below
+     * the triple-double's precision and every hard case's margin */
+    if (e < 1000) td_add_d(y, -from_bits((uint64_t)(1023 - e) << 52), y);
+    if (e <= 1023 && e >= -1022) {
+        double z = round3(y[0], y[1], y[2]);
+        return z * pow2i(e);
+    }
+    return (round3(y[0], y[1], y[2]) * pow2i(1023)) * 2.0;
+}
+
+/* 1/n!, n = 3..7, for the series of expm1 near 0 */
+static const double kM1[5] = {kC[3], kC[4], kC[5], kC[6], 0x1.a01a01a01a01ap-13};
+
+double xexpm1(double x)
+{
+    double ax = x < 0.0 ? -x : x;
+    if (ax < 0x1.5p-9) {
+        /* x + x^2/2 + x^3 (1/6 + ... + x^4/7!): the square exact, the rest
+         * in double; relative error below 2^-69.5 */
+        if (ax <= 0x1p-54) return x;
+        double p, pe, s, f;
+        two_prod(x, x, &p, &pe);
+        double hp = 0.5 * p, hpe = 0.5 * pe;
+        double R = kM1[0] + x * (kM1[1] + x * (kM1[2] + x * (kM1[3] + x * kM1[4])));
+        double t3 = (p * x) * R;
+        fast_two_sum(x, hp, &s, &f);
+        double low = f + (hpe + t3);
+        double err = (s < 0.0 ? -s : s) * 0x1p-68;
+        double y1 = s + (low + err);
+        double y2 = s + (low - err);
+        if (y1 == y2) return y1;
+        return expm1_accurate(x);
+    }
+    if (!(ax < 708.0)) {
+        if (!(ax == ax)) return x + x;
+        if (x > kOverflow) return INFINITY;
+        if (x < -38.0) return -1.0; /* exp(x) < 2^-54: -1 + exp(x) rounds to -1 */
+        return expm1_accurate(x);
+    }
+    if (x < -38.0) return -1.0;
+    double s, low, zh, ze;
+    int64_t ki;
+    exp_fast(x, 0.0, 0, &s, &low, &ki);
+    int j = (int)(ki & 127);
+    int e = (int)((ki - j) / 128);
+    /* 2^e (s + low) - 1 = 2^e (s - 2^-e + low), the subtraction exact */
+    two_sum(s, -from_bits((uint64_t)(1023 - e) << 52), &zh, &ze);
+    double zl = ze + low;
+    double y1 = zh + (zl + kFastErrM1);
+    double y2 = zh + (zl - kFastErrM1);
+    if (y1 == y2) return y1 * pow2i(e);
+    return expm1_accurate(x);
+}
+
+/* the vector form ---------------------------------------------------- */
+
+static void exp_vec_plain(int n, const double *x, double *y)
 {
     for (int e = 0; e < n; e++) y[e] = xexp(x[e]);
 }
+
+static int exp_vec_forced_plain = 0;
+
+void exp_vec_force_plain(int on) { exp_vec_forced_plain = on != 0; }
+
+void xexp_vec(int n, const double *x, double *y) { exp_vec_plain(n, x, y); }

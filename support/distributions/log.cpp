@@ -122,7 +122,7 @@ static inline int log_fast(int E, int i, double r, double *y)
     const struct log_entry *t = &log_table[i];
     double ah, al, bh, bl, ch, cl, hi, lo;
     /* |E ln2_hi| >= 0.69 > |L_i|, or E = 0 */
-    fast_two_sum(dE * ln2_hi, t->l1, &ah, &al);
+    fast_two_sum(dE * ln2_hi, t->l[0], &ah, &al);
     /* |ah| > rho >= |r|, or ah = 0 */
     fast_two_sum(ah, r, &bh, &bl);
     const double r2 = r * r;
@@ -132,7 +132,7 @@ static inline int log_fast(int E, int i, double r, double *y)
     const double q46 = q[4] + r * (q[5] + r * q[6]);
     const double q03 = (q[0] + r * q[1]) + r2 * (q[2] + r * q[3]);
     const double p = (r * r2) * (q03 + (r2 * r2) * q46);
-    const double low = ((al + bl) + (cl + (dE * ln2_lo + t->l2))) + p;
+    const double low = ((al + bl) + (cl + (dE * ln2_lo + t->l[1]))) + p;
     fast_two_sum(ch, low, &hi, &lo);
     const double b = log_eps1 * (hi < 0 ? -hi : hi) + log_eps2 * r2;
     const double up = hi + (lo + b);
@@ -141,23 +141,22 @@ static inline int log_fast(int E, int i, double r, double *y)
     return up == dn;
 }
 
-/* log x = z1 + z2 + z3 with a relative error below 2^-140 */
-static void log_td(int E, int i, double r, double *z1, double *z2, double *z3)
+/* log x = z[0] + z[1] + z[2] with a relative error below 2^-140 */
+static void log_td(int E, int i, double r, double z[3])
 {
-    double t1 = log_ptd[16][0], t2 = log_ptd[16][1], t3 = log_ptd[16][2];
+    double t[3] = {log_ptd[16][0], log_ptd[16][1], log_ptd[16][2]};
     for (int n = 15; n >= 0; n--) {
-        td_mul_d(t1, t2, t3, r, &t1, &t2, &t3);
-        td_add(log_ptd[n][0], log_ptd[n][1], log_ptd[n][2], t1, t2, t3, &t1, &t2, &t3);
+        td_mul_d(t, r, t);
+        td_add(log_ptd[n], t, t);
     }
-    td_mul_d(t1, t2, t3, r, &t1, &t2, &t3);
+    td_mul_d(t, r, t);
     /* E log 2: E ln2_hi exact, E ln2_lo exact as a pair */
     const double dE = (double)E;
-    double p, pe, e1, e2, e3;
+    double p, pe, e[3];
     two_prod(dE, ln2_lo, &p, &pe);
-    td_renorm(dE * ln2_hi, p, pe + dE * ln2_lo2, &e1, &e2, &e3);
-    const struct log_entry *t = &log_table[i];
-    td_add(e1, e2, e3, t->l1, t->l2, t->l3, &e1, &e2, &e3);
-    td_add(e1, e2, e3, t1, t2, t3, z1, z2, z3);
+    td_renorm(dE * ln2_hi, p, pe + dE * ln2_lo2, &e[0], &e[1], &e[2]);
+    td_add(e, log_table[i].l, e);
+    td_add(e, t, z);
 }
 
 /* log(x) = hi + lo from the reduced argument, error below 2^-99 |log x| */
@@ -180,7 +179,7 @@ static void log_dd_reduced(int E, int i, double r, double *hi, double *lo)
     fast_two_sum(dE * ln2_hi, p, &eh, &el);
     el = el + (pe + dE * ln2_lo2);
     const struct log_entry *t = &log_table[i];
-    dd_add(eh, el, t->l1, t->l2, &eh, &el);
+    dd_add(eh, el, t->l[0], t->l[1], &eh, &el);
     dd_add(eh, el, th, tl, hi, lo);
 }
 
@@ -194,13 +193,13 @@ static const double log_dd_eps = 0x1p-99 * (1.0 + 0x1p-40) + 0x1p-105;
  * triple-double one */
 static double log_rounded(int E, int i, double r)
 {
-    double hi, lo, z1, z2, z3;
+    double hi, lo, z[3];
     log_dd_reduced(E, i, r, &hi, &lo);
     const double b = log_dd_eps * (hi < 0 ? -hi : hi);
     const double up = hi + (lo + b);
     if (up == hi + (lo - b)) return up;
-    log_td(E, i, r, &z1, &z2, &z3);
-    return td_round(z1, z2, z3);
+    log_td(E, i, r, z);
+    return td_round(z);
 }
 
 /* the positive normal x's bit pattern for any positive finite x (the
@@ -255,11 +254,11 @@ double xlog(double x)
 double xlog_accurate(double x)
 {
     int shift, E, i;
-    double r, z1, z2, z3;
+    double r, z[3];
     if (!(x > 0.0) || x == INFINITY) return log_special(x);
     log_reduce(log_normalise(x, &shift), &E, &i, &r);
-    log_td(E - shift, i, r, &z1, &z2, &z3);
-    return td_round(z1, z2, z3);
+    log_td(E - shift, i, r, z);
+    return td_round(z);
 }
 
 /* the fast path alone, for the tests: 1 and *y when its test passes */
@@ -319,12 +318,14 @@ double xlog1p(double x)
     const double up = hi + (lo + b);
     const double dn = hi + (lo - b);
     if (up == dn) return up;
-    double z1, z2, z3, w1, w2;
-    log_td(E, i, r, &z1, &z2, &z3);
-    td_add(z1, z2, z3, qh, ql, 0.0, &z1, &z2, &z3);
+    double z[3], w1, w2;
+    log_td(E, i, r, z);
+    const double q[3] = {qh, ql, 0.0};
+    td_add(z, q, z);
     two_prod(qh, qh, &w1, &w2);
-    td_add(z1, z2, z3, -0.5 * w1, -0.5 * w2, qh * (qh * qh) / 3.0, &z1, &z2, &z3);
-    return td_round(z1, z2, z3);
+    const double q2[3] = {-0.5 * w1, -0.5 * w2, qh * (qh * qh) / 3.0};
+    td_add(z, q2, z);
+    return td_round(z);
 }
 
 void xlog_vec(int n, const double *x, double *y)
