@@ -41,9 +41,16 @@ import mpmath as mp
 BLOCK = 20000
 
 
+TINY = mp.ldexp(1, -1022)
+
+
 def rounded(v):
-    """mpf v rounded to the nearest double (ties to even), as a float"""
-    return float(v)  # mpmath's float conversion rounds to nearest
+    """mpf v rounded to the nearest double (ties to even), as a float;
+    below 2^-1022 once, at the quantum 2^-1074 (mpmath's float conversion
+    would round to 53 bits first)"""
+    if abs(v) < TINY:
+        return math.copysign(math.ldexp(int(mp.nint(mp.ldexp(v, 1074))), -1074), v)
+    return float(v)  # rounds to nearest, ties to even, to infinity above the range
 
 
 def ulp_of(v):

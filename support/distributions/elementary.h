@@ -11,11 +11,14 @@ double exp_dd(double xh, double xl);
  * the rounding of *hi */
 void log_dd(double x, double *hi, double *lo);
 
-/* ---- the logarithm's two paths, for the tests that hold them equal ---- */
+/* ---- the logarithm's paths: the tests hold them equal; the power's second step ---- */
 /* xlog by the triple-double path alone */
 double xlog_accurate(double x);
 /* 1 and *y = xlog(x) when the fast path's rounding test passes, else 0 */
 int xlog_fast(double x, double *y);
+/* log(x) = z[0] + z[1] + z[2] for finite x > 0, relative error below
+ * 2^-140 (the power function's second step) */
+void log_td_value(double x, double z[3]);
 /* ---- end of the logarithm's paths ---- */
 
 /* internal entries of exp.cpp, for the tests: the fast path alone (1 and

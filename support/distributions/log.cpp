@@ -261,6 +261,14 @@ double xlog_accurate(double x)
     return td_round(z);
 }
 
+void log_td_value(double x, double z[3])
+{
+    int shift, E, i;
+    double r;
+    log_reduce(log_normalise(x, &shift), &E, &i, &r);
+    log_td(E - shift, i, r, z);
+}
+
 /* the fast path alone, for the tests: 1 and *y when its test passes */
 int xlog_fast(double x, double *y)
 {

@@ -1,8 +1,9 @@
-// The library's logarithms against mpmath's correctly rounded values
-// (scripts/gen_log_tables.py writes tests/data/log_table.inc): xlog and
-// xlog1p bit for bit, log_dd to its stated relative error; the special
-// values; the fast and accurate paths of xlog equal wherever the fast
-// path's rounding test passes; xlog_vec equal to xlog on both kernels.
+// The library's logarithms and power against mpmath's correctly rounded
+// values (scripts/gen_log_tables.py writes tests/data/log_table.inc):
+// xlog, xlog1p and xpow bit for bit, log_dd to its stated relative error;
+// the special values; the fast and accurate paths of xlog equal wherever
+// the fast path's rounding test passes; xlog_vec equal to xlog on both
+// kernels.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,10 @@ struct log_row {
 
 struct log1p_row {
     double x, y;
+};
+
+struct pow_row {
+    double x, y, z;  // z = x^y rounded to nearest
 };
 
 #include "../data/log_table.inc"
@@ -166,5 +171,53 @@ TEST(xlog1p, special_values_follow_ieee_754)
             EXPECT_TRUE(std::isnan(y));
         else
             EXPECT_EQ(bits(y), bits(c.y));
+    }
+}
+
+TEST(xpow, equals_the_correctly_rounded_power)
+{
+    for (const pow_row &row : pow_rows)
+        EXPECT_EQ(bits(xpow(row.x, row.y)), bits(row.z))
+            << std::hexfloat << "x = " << row.x << ", y = " << row.y;
+}
+
+TEST(xpow, squares_are_the_rounded_products)
+{
+    uint64_t s = 99;
+    for (int n = 0; n < 100000; n++) {
+        double x = from_bits(splitmix(&s));
+        double y = xpow(x, 2.0), want = x * x;
+        if (std::isnan(want))
+            EXPECT_TRUE(std::isnan(y));
+        else
+            ASSERT_EQ(bits(y), bits(want)) << std::hexfloat << "x = " << x;
+    }
+}
+
+TEST(xpow, special_values_follow_c99)
+{
+    const double z = 0.0, tiny = from_bits(1);
+    struct {
+        double x, y, want;
+    } cases[] = {
+        {nan_, 0.0, 1.0},     {nan_, -0.0, 1.0},   {1.0, nan_, 1.0},    {1.0, inf, 1.0},
+        {-1.0, inf, 1.0},     {-1.0, -inf, 1.0},   {nan_, 1.5, nan_},   {2.0, nan_, nan_},
+        {z, 3.0, 0.0},        {-z, 3.0, -0.0},     {-z, 4.0, 0.0},      {-z, 0.5, 0.0},
+        {z, -3.0, inf},       {-z, -3.0, -inf},    {-z, -4.0, inf},     {-z, -0.5, inf},
+        {z, -inf, inf},       {-z, inf, 0.0},      {0.5, inf, 0.0},     {0.5, -inf, inf},
+        {2.0, inf, inf},      {2.0, -inf, 0.0},    {-0.5, inf, 0.0},    {-2.0, -inf, 0.0},
+        {-inf, 3.0, -inf},    {-inf, 4.0, inf},    {-inf, 0.5, inf},    {-inf, -3.0, -0.0},
+        {-inf, -4.0, 0.0},    {-inf, -0.5, 0.0},   {inf, 0.5, inf},     {inf, -0.5, 0.0},
+        {-2.0, 0.5, nan_},    {-8.0, 1.0 / 3, nan_}, {-2.0, 3.0, -8.0}, {-2.0, -3.0, -0.125},
+        {-2.0, 0x1p60, inf},  {-0.5, 0x1p60, 0.0}, {2.0, 1024.0, inf},  {2.0, -1075.0, 0.0},
+        {-2.0, 1025.0, -inf}, {-2.0, -1075.0, -0.0}, {tiny, 1.0, tiny}, {-tiny, 1.0, -tiny},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "x = " << c.x << ", y = " << c.y);
+        double w = xpow(c.x, c.y);
+        if (std::isnan(c.want))
+            EXPECT_TRUE(std::isnan(w));
+        else
+            EXPECT_EQ(bits(w), bits(c.want));
     }
 }
