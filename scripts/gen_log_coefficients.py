@@ -123,14 +123,17 @@ def main():
         f.write("/* log 2 = ln2_hi + ln2_lo + ln2_lo2, ln2_hi with 42 bits */\n")
         f.write("static const double ln2_hi = %r;\nstatic const double ln2_lo = %r;\n"
                 "static const double ln2_lo2 = %r;\n\n" % (ln2_hi, ln2_lo, ln2_lo2))
-        f.write("/* inv_i (a multiple of 2^-9) and L_i = -log(inv_i) (- log 2 from LOG_FOLD on)\n"
-                " * as l[0] + l[1] + l[2], i = 0..%d */\n" % N)
-        f.write("struct log_entry {\n    double inv, l[3];\n};\n")
+        f.write("/* inv_i (a multiple of 2^-9) and L_i = -log(inv_i) (- log 2 from LOG_FOLD on):\n"
+                " * f[0] + f[1] with f[0] a multiple of 2^-42 (so that E ln2_hi + f[0] is\n"
+                " * exact), and l[0] + l[1] + l[2], i = 0..%d */\n" % N)
+        f.write("struct log_entry {\n    double inv, f[2], l[3];\n};\n")
         f.write("static const struct log_entry log_table[%d] = {\n" % (N + 1))
         for i in range(N + 1):
             inv = invs[i]
             a, b, c = split3(logs[i])
-            f.write("    {%r, {%r, %r, %r}},\n" % (rn(inv), a, b, c))
+            f0 = mp.nint(logs[i] * 2 ** 42) / 2 ** 42
+            f1 = rn(logs[i] - f0)
+            f.write("    {%r, {%r, %r}, {%r, %r, %r}},\n" % (rn(inv), float(f0), f1, a, b, c))
         f.write("};\n\n")
         q = [rn(F((-1) ** (n + 1), n)) for n in range(3, FAST_DEGREE + 1)]
         f.write("/* fast path: log1p(r) = r - r^2/2 + r^3 Q(r), Q Taylor's of degree %d */\n"

@@ -22,19 +22,22 @@
  * log 2| <= 0.347, and |L_i| >= 2^-8.003 > rho for 0 < i < 256.
  *
  * Fast path (double-double).  y = E ln2_hi + L_i + r - r^2/2 + r^3 Q(r),
- * Q Taylor's of degree 6; E ln2_hi is exact (ln2_hi has 42 bits), the
- * three leading sums are fast_two_sum's, the small terms are added in
- * double.  Its error is below eps1 |y| + eps2 r^2: eps2 = 2^-54 (1 + 2^-6)
- * covers the rounding of r^2/2 (2^-54 r^2) and of r^3 Q(r) and the small
- * sums (below 2^-60 r^2); eps1 = 2^-77 covers the truncation of the series
- * (below 2^-84.3 |y| near 1 and 2^-77.5 |y| elsewhere, where |y| >=
- * 2^-10), L_i and log 2 to 106 and 96 bits (2^-97 |y|) and the remaining
- * roundings (below 2^-98 |y|).  The rounding test (Ziv): with hi + lo the
- * renormalised sum and b >= the bound inflated for the test's own
- * roundings, if hi + (lo + b) and hi + (lo - b) round to the same double,
- * that double is the rounded y (rounding is monotone).  The test fails
- * for about one argument in 2^17 away from 1 and up to one in 2^9 very
- * close to 1 (where r^2 is large beside y).
+ * Q Taylor's of degree 6.  As in Tang's method, ln2_hi has 42 bits and
+ * L_i's leading part f0 is a multiple of 2^-42, so E ln2_hi + f0 is exact;
+ * r is added by a fast_two_sum, the small terms (r^2/2, r^3 Q(r), the low
+ * parts of log 2 and L_i) in double, and a last fast_two_sum gives hi +
+ * lo.  The error is below eps1 |y| + eps2 r^2: eps2 = 2^-52 (1 + 2^-6)
+ * covers the rounding of r^2/2 (2^-54 r^2), the three sums of the small
+ * terms (each below 2^-53 (r^2/2)(1 + 2^-7) beyond what eps1 covers) and
+ * r^3 Q(r) (below 2^-60 r^2); eps1 = 2^-77 covers the truncation of the
+ * series (below 2^-84.3 |y| near 1 and 2^-77.5 |y| elsewhere, where |y| >=
+ * 2^-10), L_i's pair to 2^-96 (2^-86 |y|), log 2 to 96 bits (2^-96 |y|)
+ * and the remaining roundings (below 2^-86 |y|).  The rounding test
+ * (Ziv): with b >= the bound inflated for the test's own roundings, if
+ * hi + (lo + b) and hi + (lo - b) round to the same double, that double
+ * is the rounded y (rounding is monotone).  The test fails for about one
+ * argument in 2^17 away from 1 and up to one in 2^7 very close to 1
+ * (where r^2 is large beside y).
  *
  * Where the test fails, log_dd's form (below) is tried with the same
  * test and a bound of 2^-99 |y|: it decides almost every argument very
@@ -92,51 +95,68 @@ static inline double as_double(uint64_t u)
     return x;
 }
 
-/* for x = 2^e m given by its bit pattern (positive, normal): E, the table
- * index i and the exact r = m inv_i - 1 */
-static inline void log_reduce(uint64_t ix, int *E, int *i, double *r)
+/* the reduction's two steps, for x = 2^e m given by its bit pattern
+ * (positive, normal): the table index, E and m's two parts (mh with m's
+ * upper 44 bits); then the exact r = m inv_i - 1 */
+static inline __attribute__((always_inline)) int log_index(uint64_t ix, int *E, double *mh,
+                                                           double *ml)
 {
     const uint64_t mant = ix & 0x000FFFFFFFFFFFFFULL;
     const int idx = (int)((mant + (1ULL << 43)) >> 44);
     const uint64_t mbits = mant | 0x3FF0000000000000ULL;
-    const double m = as_double(mbits);
-    const double mh = as_double(mbits & ~0x1FFULL);
-    const double ml = m - mh;
-    const double inv = log_table[idx].inv;
-    *r = (mh * inv - 1.0) + ml * inv;
-    *E = (int)(ix >> 52) - 1023 + (idx >= LOG_FOLD ? 1 : 0);
-    *i = idx;
+    *mh = as_double(mbits & ~0x1FFULL);
+    *ml = as_double(mbits) - *mh;
+    *E = (int)(ix >> 52) - 1023 + (idx >= LOG_FOLD);
+    return idx;
+}
+
+static inline __attribute__((always_inline)) double log_remainder(double mh, double ml, double inv)
+{
+    return (mh * inv - 1.0) + ml * inv;
+}
+
+static inline void log_reduce(uint64_t ix, int *E, int *i, double *r)
+{
+    double mh, ml;
+    *i = log_index(ix, E, &mh, &ml);
+    *r = log_remainder(mh, ml, log_table[*i].inv);
 }
 
 /* the rounding test's bound: eps1 |hi| + eps2 r^2 (see the header), each
  * constant raised by 2^-40 of itself for the roundings of the bound and
  * the test, and eps1 by 2^-105 for |lo| <= 2^-53 |hi| */
 static const double log_eps1 = 6.6174449004242214e-24 * (1.0 + 0x1p-40) + 0x1p-105; /* 2^-77 */
-static const double log_eps2 = 0x1p-54 * (1.0 + 0x1p-6) * (1.0 + 0x1p-40);
+static const double log_eps2 = 0x1p-52 * (1.0 + 0x1p-6) * (1.0 + 0x1p-40);
+
+/* the fast path's operations, from E, L_i's pair f0 + f1 and r: the two
+ * roundings of the rounding test, equal when it passes */
+static inline __attribute__((always_inline)) void log_fast_core(double dE, double f0, double f1,
+                                                                double r, double *up, double *dn)
+{
+    /* exact: multiples of 2^-42 below 2^10 */
+    const double th = dE * ln2_hi + f0;
+    double bh, bl, hi, lo;
+    /* |th| > rho >= |r|, or th = 0 */
+    fast_two_sum(th, r, &bh, &bl);
+    const double r2 = r * r;
+    const double *q = log_q;
+    const double q46 = q[4] + r * (q[5] + r * q[6]);
+    const double q03 = (q[0] + r * q[1]) + r2 * (q[2] + r * q[3]);
+    const double p = (r * r2) * (q03 + (r2 * r2) * q46);
+    const double low = ((bl - 0.5 * r2) + (dE * ln2_lo + f1)) + p;
+    /* |bh| >= 2^-10 > |low|, or bh = r */
+    fast_two_sum(bh, low, &hi, &lo);
+    const double b = log_eps1 * as_double(as_bits(hi) & 0x7FFFFFFFFFFFFFFFULL) + log_eps2 * r2;
+    *up = hi + (lo + b);
+    *dn = hi + (lo - b);
+}
 
 /* the fast path: 1 and *y the rounded log x when the rounding test
  * passes, 0 otherwise */
 static inline int log_fast(int E, int i, double r, double *y)
 {
-    const double dE = (double)E;
-    const struct log_entry *t = &log_table[i];
-    double ah, al, bh, bl, ch, cl, hi, lo;
-    /* |E ln2_hi| >= 0.69 > |L_i|, or E = 0 */
-    fast_two_sum(dE * ln2_hi, t->l[0], &ah, &al);
-    /* |ah| > rho >= |r|, or ah = 0 */
-    fast_two_sum(ah, r, &bh, &bl);
-    const double r2 = r * r;
-    /* |bh| >= 2^-10 > r^2/2, or bh = r */
-    fast_two_sum(bh, -0.5 * r2, &ch, &cl);
-    const double *q = log_q;
-    const double q46 = q[4] + r * (q[5] + r * q[6]);
-    const double q03 = (q[0] + r * q[1]) + r2 * (q[2] + r * q[3]);
-    const double p = (r * r2) * (q03 + (r2 * r2) * q46);
-    const double low = ((al + bl) + (cl + (dE * ln2_lo + t->l[1]))) + p;
-    fast_two_sum(ch, low, &hi, &lo);
-    const double b = log_eps1 * (hi < 0 ? -hi : hi) + log_eps2 * r2;
-    const double up = hi + (lo + b);
-    const double dn = hi + (lo - b);
+    double up, dn;
+    log_fast_core((double)E, log_table[i].f[0], log_table[i].f[1], r, &up, &dn);
     *y = up;
     return up == dn;
 }
@@ -336,7 +356,77 @@ double xlog1p(double x)
     return td_round(z);
 }
 
+/* The vector form: blocks of kLogLanes arguments through the fast path
+ * side by side, the same operations as log_fast in the same order (so
+ * the same bits), with AVX2 four lanes to an instruction; a lane whose
+ * rounding test fails, or whose argument is not a positive normal number
+ * (its lane computes on 1 instead), is then recomputed by xlog. */
+static const int kLogLanes = 8;
+
+static inline __attribute__((always_inline)) void log_lanes(const double *x, double *y, int *ok)
+{
+    double dE[kLogLanes], mh[kLogLanes], ml[kLogLanes], inv[kLogLanes], f0[kLogLanes],
+        f1[kLogLanes], dn[kLogLanes];
+    int idx[kLogLanes], special[kLogLanes];
+    for (int l = 0; l < kLogLanes; l++) {
+        uint64_t ix = as_bits(x[l]);
+        special[l] = ix - 0x0010000000000000ULL >= 0x7FE0000000000000ULL;
+        ix = special[l] ? 0x3FF0000000000000ULL : ix;
+        int E;
+        idx[l] = log_index(ix, &E, &mh[l], &ml[l]);
+        dE[l] = (double)E;
+    }
+    for (int l = 0; l < kLogLanes; l++) {
+        const struct log_entry *t = &log_table[idx[l]];
+        inv[l] = t->inv;
+        f0[l] = t->f[0];
+        f1[l] = t->f[1];
+    }
+    for (int l = 0; l < kLogLanes; l++)
+        log_fast_core(dE[l], f0[l], f1[l], log_remainder(mh[l], ml[l], inv[l]), &y[l], &dn[l]);
+    for (int l = 0; l < kLogLanes; l++) ok[l] = (y[l] == dn[l]) & !special[l];
+}
+
+static inline __attribute__((always_inline)) void log_block(int n, const double *x, double *y)
+{
+    int e = 0;
+    for (; e + kLogLanes <= n; e += kLogLanes) {
+        int ok[kLogLanes];
+        log_lanes(x + e, y + e, ok);
+        for (int l = 0; l < kLogLanes; l++)
+            if (!ok[l]) y[e + l] = xlog(x[e + l]);
+    }
+    for (; e < n; e++) y[e] = xlog(x[e]);
+}
+
+static void log_vec_plain(int n, const double *x, double *y) { log_block(n, x, y); }
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) static void log_vec_avx2(int n, const double *x, double *y)
+{
+    log_block(n, x, y);
+}
+
+static int log_have_avx2(void)
+{
+    static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return yes;
+}
+#endif
+
+/* which kernel xlog_vec takes: 0 the processor's best, 1 the plain one
+ * (for the tests) */
+static int log_vec_forced_plain = 0;
+
+void log_vec_force_plain(int on) { log_vec_forced_plain = on != 0; }
+
 void xlog_vec(int n, const double *x, double *y)
 {
-    for (int e = 0; e < n; e++) y[e] = xlog(x[e]);
+#if defined(__x86_64__) || defined(__i386__)
+    if (!log_vec_forced_plain && log_have_avx2()) {
+        log_vec_avx2(n, x, y);
+        return;
+    }
+#endif
+    log_vec_plain(n, x, y);
 }

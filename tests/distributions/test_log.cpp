@@ -221,3 +221,27 @@ TEST(xpow, special_values_follow_c99)
             EXPECT_EQ(bits(w), bits(c.want));
     }
 }
+
+TEST(xlog_vec, equals_xlog_bit_for_bit_on_both_kernels)
+{
+    // random arguments with the special values, subnormals and hard cases
+    // of the table scattered among them, in blocks of every length mod 8
+    std::vector<double> x;
+    uint64_t s = 4242;
+    for (int n = 0; n < 200000; n++) x.push_back(random_argument(&s));
+    const double odd[] = {0.0, -0.0, -1.0, inf, -inf, nan_, 1.0, from_bits(1), from_bits(0x000FFFFFFFFFFFFFULL)};
+    for (size_t k = 0; k < x.size(); k += 97) x[k] = odd[(k / 97) % 9];
+    for (size_t k = 0; k < sizeof log_rows / sizeof log_rows[0]; k++) x[k * 13 + 5] = log_rows[k].x;
+    for (int plain = 0; plain < 2; plain++) {
+        SCOPED_TRACE(plain ? "portable kernel" : "the processor's kernel");
+        log_vec_force_plain(plain);
+        for (int len : {1, 7, 8, 9, 31, 200000}) {
+            std::vector<double> y(len);
+            xlog_vec(len, x.data(), y.data());
+            for (int e = 0; e < len; e++)
+                ASSERT_EQ(bits(y[e]), bits(xlog(x[e])))
+                    << std::hexfloat << "length " << len << ", x = " << x[e];
+        }
+    }
+    log_vec_force_plain(0);
+}
