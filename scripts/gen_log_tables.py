@@ -22,7 +22,7 @@ The pow rows (x, y, x^y rounded): random x and y, integer y (negative x
 too), y = 2 and 1/2, results near the overflow threshold and down into
 the subnormals, and the exact cases where x^y is a double or a midpoint
 between doubles (262143^3, 2^-1075, (3 2^-215)^5), which must round to
-even.
+even, and a reciprocal within 2^-54 ulp of one.
 
 Writes tests/data/log_table.inc.  Run from the repository root:
     python3 scripts/gen_log_tables.py
@@ -175,7 +175,8 @@ def pow_arguments():
            (2.0, -1075.0), (2.0, -1076.0), (0.5, 1075.0), (2.0 ** 43, -25.0), (4.0, -537.5),
            (3 * 2.0 ** -215, 5.0), (-3 * 2.0 ** -215, 5.0), (131071.0, 3.0), (2.0, 1023.0),
            (0.999999, 7.4e8), (1.0000001, 7e9), (9.0, 0.5), (2.0 ** -1074, 0.5),
-           (2.0 ** -1073, -0.5), (0.1, 0.5), (1.0 + 2 ** -52, 2.0 ** 52), (1.0 - 2 ** -53, -2.0 ** 53)]
+           (2.0 ** -1073, -0.5), (0.1, 0.5), (1.0 + 2 ** -52, 2.0 ** 52), (1.0 - 2 ** -53, -2.0 ** 53),
+           (2.6159878105133477e+297, -1.0), (3.0, -5.0), (-3.0, -5.0)]
     return ps
 
 

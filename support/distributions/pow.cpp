@@ -8,9 +8,9 @@
  * monotone, when exp_dd gives the same double at z - b and z + b (b the
  * bound, raised for its own rounding) that double is x^y correctly
  * rounded.  Otherwise, about once in 2^35 arguments or where x^y is a
- * midpoint between doubles (x^y exact, as 262143^3 or 2^-1075): the
- * exact cases of integer y are decided exactly (pow_exact); failing
- * that, z is recomputed from the triple-double logarithm (2^-140) and
+ * midpoint between doubles (x^y exact, as 262143^3 or 2^-1075, or a
+ * ratio of exact numbers, as 1/x): those cases of integer y are decided
+ * exactly (pow_exact); failing that, z is recomputed from the triple-double logarithm (2^-140) and
  * rounded to a double-double (2^-104 |z|): the result is then within
  * 2^-90 ulp of half an ulp.  So xpow is correctly rounded wherever the
  * test or the products decide, and within 0.5 + 2^-90 ulp always (the
@@ -49,15 +49,15 @@ static int integer_kind(double y)
  * that of zl +- b */
 static const double pow_eps = 0x1p-98 * (1.0 + 0x1p-40);
 
-/* x^y for the arguments where x^y can be exactly a midpoint between
- * doubles with an integer y: 1 and *q the correctly rounded x^y when
- * decided.  x = 2^k: x^y = 2^(k y), exact when k y is an integer, its
- * rounding below 2^-1074 ties to even at 2^-1075.  A positive integer
- * y <= 64 otherwise: when every partial product x^j, j < y, is exact
- * (two_prod's error zero and the partials above 2^-969, where that error
- * is itself exact), the last product's rounding is x^y's, ties to even
- * included.  Other integer y give no midpoints (x^-n is not dyadic for an
- * x other than a power of two, x^n for n > 64 has more than 54 bits). */
+/* x^y for integer y where x^y is exact or a ratio of exact numbers,
+ * which the rounding test cannot decide when it lies on or very near a
+ * midpoint between doubles (262143^3 on one, 1/x within 2^-54 ulp of one):
+ * 1 and *q the correctly rounded x^y when decided.  x = 2^k: x^y =
+ * 2^(k y), exact when k y is an integer, its rounding below 2^-1074 ties
+ * to even at 2^-1075.  Otherwise, for |y| <= 64, when every partial
+ * product x^j is exact (two_prod's error zero, the partials above 2^-969
+ * where that error is itself exact), the last product's rounding (y > 0)
+ * or that of 1 / x^-y (y < 0) is x^y's, ties to even included. */
 static int pow_exact(double ax, double y, double *q)
 {
     uint64_t b;
@@ -68,11 +68,14 @@ static int pow_exact(double ax, double y, double *q)
     } else if (b < 0x0010000000000000ULL && (b & (b - 1)) == 0) {
         for (k = -1074; (b >>= 1) != 0; k++) {}
     } else {
-        if (!(y > 0.0 && y <= 64.0 && integer_kind(y) != 0)) return 0;
+        const double n = y < 0 ? -y : y;
+        if (!(n <= 64.0 && integer_kind(y) != 0)) return 0;
+        /* the exact partial x^(n-1) for y = n > 0, x^n for y = -n */
+        const int last = y > 0 ? (int)n - 1 : (int)n;
         double p = ax, e = 0.0;
-        for (int j = 2; j < (int)y && e == 0.0; j++) two_prod(p, ax, &p, &e);
+        for (int j = 1; j < last && e == 0.0; j++) two_prod(p, ax, &p, &e);
         if (e != 0.0 || !(p >= 0x1p-969)) return 0;
-        *q = p * ax;
+        *q = y > 0 ? p * ax : 1.0 / p;
         return 1;
     }
     double t, te;
