@@ -152,6 +152,21 @@ static inline void td_mul(const double a[3], const double b[3], double z[3])
 #include <stdint.h>
 #include <string.h>
 
+/* a double's bit pattern and back */
+static inline uint64_t bits_of(double x)
+{
+    uint64_t u;
+    memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+static inline double from_bits(uint64_t u)
+{
+    double x;
+    memcpy(&x, &u, sizeof x);
+    return x;
+}
+
 /* z = a b for a double b: a0 b and a1 b exact (two_prod), only a2 b and
  * the third component's two sums rounded, below 2^-154 |a b| */
 static inline void td_mul_d(const double a[3], double b, double z[3])
@@ -177,13 +192,9 @@ static inline double td_round(const double a[3])
     fast_two_sum(a[0], a[1], &h, &l);
     two_sum(l, a[2], &s, &e);
     if (e != 0.0) {
-        uint64_t b;
-        memcpy(&b, &s, sizeof b);
-        if ((b & 1) == 0) {
-            /* toward e: away from zero when s and e share their sign */
-            b = ((s > 0) == (e > 0)) ? b + 1 : b - 1;
-            memcpy(&s, &b, sizeof b);
-        }
+        uint64_t b = bits_of(s);
+        /* toward e: away from zero when s and e share their sign */
+        if ((b & 1) == 0) s = from_bits(((s > 0) == (e > 0)) ? b + 1 : b - 1);
     }
     return h + s;
 }
