@@ -58,7 +58,10 @@
  * error of 2^-140 always gives the correctly rounded result.
  *
  * log_dd: the same reduction, log1p(r) = r + r^2 P(r) with P's first five
- * coefficients in double-double (Horner by dd_mul_d and dd_add) and its
+ * coefficients in double-double (Horner by dd_mul_d, each sum led by a
+ * coefficient at least 100 times the other term, so that a fast_two_sum
+ * of the leading parts and the low parts added to its error lose
+ * nothing beyond 2^-104) and its
  * last six in double, r^2 exact (two_prod), E log 2 from an exact product
  * and the sums in double-double; error below 2^-99 |y| (truncation
  * 2^-103 |y|, 2^-104 per double-double operation, a factor 4.2 of
@@ -174,8 +177,13 @@ static void log_dd_reduced(int E, int i, double r, double *hi, double *lo)
     const double *c = log_pd;
     double ph = c[0] + r * (c[1] + r * (c[2] + r * (c[3] + r * (c[4] + r * c[5])))), pl = 0.0;
     for (int k = 4; k >= 0; k--) {
+        /* c_k + r P with |r P| < |c_k| / 100: the sum of the leading parts
+         * by fast_two_sum, the low parts added to its error */
+        double s, e;
         dd_mul_d(ph, pl, r, &ph, &pl);
-        dd_add(log_pdd[k][0], log_pdd[k][1], ph, pl, &ph, &pl);
+        fast_two_sum(log_pdd[k][0], ph, &s, &e);
+        e = e + (log_pdd[k][1] + pl);
+        fast_two_sum(s, e, &ph, &pl);
     }
     double sh, sl, th, tl;
     two_prod(r, r, &sh, &sl);
