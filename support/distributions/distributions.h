@@ -22,6 +22,10 @@ void xlog_vec(int n, const double *x, double *y);
 /* erf.cpp: error function (Didonato and Morris, ACM TOMS 708), its
  * inverse and the normal quantile */
 double errf(const double *x);
+/* y[e] = errf(&x[e]), e = 0..n-1, bit for bit; the exponentials of
+ * kErrfBatch elements at a time are formed together */
+enum { kErrfBatch = 16 };
+void errf_batch(int n, const double *x, double *y);
 double dsign(double a, double b);
 double erfinv(double y);
 /* x[e] = erfinv(y[e]), e = 0..m-1, bit for bit, each y[e] inside (-1, 1);

@@ -69,6 +69,42 @@ double errf(const double *x)
     return errf_at(*x, NULL);
 }
 
+/* Whether errf at xv takes an exponential (the two middle ranges), and
+ * its argument, the same double errf_at forms. */
+static inline bool errf_exp_arg(double xv, double *arg)
+{
+    const double ax = fabs(xv);
+    *arg = -(xv * xv);
+    return ax > 0.5 && ax < 5.8;
+}
+
+/* y[e] = errf(&x[e]) for e = 0..n-1, bit for bit: the exponentials of
+ * the elements that take one are formed together by xexp_vec, kErrfBatch
+ * at a time, the rest of each element as errf takes it.  The plain form
+ * calls errf for each element. */
+void errf_batch(int n, const double *x, double *y)
+{
+#ifdef GIBBS_PLAIN_PATHS
+    for (int e = 0; e < n; e++) y[e] = errf(&x[e]);
+#else
+    double arg[kErrfBatch], ex[kErrfBatch];
+    for (int e0 = 0; e0 < n; e0 += kErrfBatch) {
+        const int count = n - e0 < kErrfBatch ? n - e0 : kErrfBatch;
+        int m = 0;
+        for (int e = 0; e < count; e++)
+            if (errf_exp_arg(x[e0 + e], &arg[m])) m++;
+        xexp_vec(m, arg, ex);
+        /* the elements that took one, in the same order */
+        int k = 0;
+        for (int e = 0; e < count; e++) {
+            double unused;
+            const double *exk = errf_exp_arg(x[e0 + e], &unused) ? &ex[k++] : NULL;
+            y[e0 + e] = errf_at(x[e0 + e], exk);
+        }
+    }
+#endif
+}
+
 double dsign(double a, double b)
 {
     double x = a;
@@ -86,7 +122,19 @@ static const double erfinv_D[2] = {3.5438892, 1.6370678};
 /* fifteen significant digits; the corrections depend on this value */
 static const double erfinv_pi = 3.14159265358979;
 
-static inline __attribute__((always_inline)) double erfinv_start(double y)
+/* Whether erfinv's starting value at y takes a logarithm (the tail
+ * ranges), and its argument (1 - |y|) / 2, the same double
+ * erfinv_start_at forms. */
+static inline int erfinv_tail_arg(double y, double *arg)
+{
+    if (fabs(y) <= 0.7) return 0;
+    *arg = y > 0.7 ? (1.0 - y) / 2.0 : (1.0 + y) / 2.0;
+    return 1;
+}
+
+/* lg, when not NULL, is xlog of the tail argument above, already formed
+ * by the caller */
+static inline __attribute__((always_inline)) double erfinv_start_at(double y, const double *lg)
 {
     const double *A = erfinv_A, *B = erfinv_B, *C = erfinv_C, *D = erfinv_D;
     double z;
@@ -96,11 +144,16 @@ static inline __attribute__((always_inline)) double erfinv_start(double y)
                / ((((B[3] * z + B[2]) * z + B[1]) * z + B[0]) * z + 1.0);
     }
     if (y > 0.7) {
-        z = sqrt(-xlog((1.0 - y) / 2.0));
+        z = sqrt(-(lg ? *lg : xlog((1.0 - y) / 2.0)));
         return (((C[3] * z + C[2]) * z + C[1]) * z + C[0]) / ((D[1] * z + D[0]) * z + 1.0);
     }
-    z = sqrt(-xlog((1.0 + y) / 2.0));
+    z = sqrt(-(lg ? *lg : xlog((1.0 + y) / 2.0)));
     return -(((C[3] * z + C[2]) * z + C[1]) * z + C[0]) / ((D[1] * z + D[0]) * z + 1.0);
+}
+
+static inline __attribute__((always_inline)) double erfinv_start(double y)
+{
+    return erfinv_start_at(y, NULL);
 }
 
 double erfinv(double y)
@@ -133,29 +186,46 @@ double erfinv(double y)
 
 /* x[e] = erfinv(y[e]) for e = 0..m-1, every y[e] inside (-1, 1), with the
  * same arithmetic as erfinv: the starting values of all m first, then the
- * first correction of all, then the second.  One inverse is a long chain
- * of dependent divisions and exponentials; taken step by step over several
- * values, the steps of different values overlap in the processor.  The
- * plain form calls erfinv for each value. */
+ * first correction of all, then the second, kErfinvBatch values at a time.
+ * One inverse is a long chain of dependent divisions, exponentials and
+ * logarithms; taken step by step over several values, the steps of
+ * different values overlap in the processor, and each step's logarithms
+ * (of the tail ranges' starting values) and exponentials (the slope's,
+ * which is also the first errf's, then the second errf's) are formed
+ * together by xlog_vec and xexp_vec.  The plain form calls erfinv for
+ * each value. */
 void erfinv_batch(int m, const double *y, double *x)
 {
 #ifdef GIBBS_PLAIN_PATHS
     for (int e = 0; e < m; e++) x[e] = erfinv(y[e]);
 #else
-    double slope[kErfinvBatch];
-    for (int e0 = 0; e0 < m; e0 += kErfinvBatch) {
-        const int count = m - e0 < kErfinvBatch ? m - e0 : kErfinvBatch;
+    const int B = kErfinvBatch;
+    double slope[B], arg[B], val[B], er[B];
+    int lane[B];
+    for (int e0 = 0; e0 < m; e0 += B) {
+        const int count = m - e0 < B ? m - e0 : B;
         const double *yy = y + e0;
         double *xx = x + e0;
-        for (int e = 0; e < count; e++) xx[e] = erfinv_start(yy[e]);
-        for (int e = 0; e < count; e++) {
-            const double q = xx[e] * xx[e];
-            const double ex = xexp(-q);
-            slope[e] = (2.0 / sqrt(erfinv_pi)) * ex;
-            xx[e] = xx[e] - (errf_at(xx[e], &ex) - yy[e]) / slope[e];
-        }
+        /* starting values: the tails' logarithms together */
+        int nt = 0;
         for (int e = 0; e < count; e++)
-            xx[e] = xx[e] - (errf_at(xx[e], NULL) - yy[e]) / slope[e];
+            if (erfinv_tail_arg(yy[e], &arg[nt])) lane[nt++] = e;
+        xlog_vec(nt, arg, val);
+        for (int e = 0, k = 0; e < count; e++) {
+            const double *lg = k < nt && lane[k] == e ? &val[k++] : NULL;
+            xx[e] = erfinv_start_at(yy[e], lg);
+        }
+        /* first correction: exp(-q), q = x x, is both the slope's and
+         * errf's own exponential (the same double) */
+        for (int e = 0; e < count; e++) arg[e] = -(xx[e] * xx[e]);
+        xexp_vec(count, arg, val);
+        for (int e = 0; e < count; e++) {
+            slope[e] = (2.0 / sqrt(erfinv_pi)) * val[e];
+            xx[e] = xx[e] - (errf_at(xx[e], &val[e]) - yy[e]) / slope[e];
+        }
+        /* second correction, with the same slope */
+        errf_batch(count, xx, er);
+        for (int e = 0; e < count; e++) xx[e] = xx[e] - (er[e] - yy[e]) / slope[e];
     }
 #endif
 }

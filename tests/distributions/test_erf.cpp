@@ -124,6 +124,33 @@ TEST(erfinv, both_sides_of_point_seven_agree_to_near_full_precision)
     }
 }
 
+// The error function taken over several values at once: errf's bits for
+// every value, in batches of every length around the batch size, for
+// values on both sides of each range boundary, special values and values
+// at random over all four ranges and both signs.
+TEST(errf, batch_gives_errf_bit_for_bit)
+{
+    std::vector<double> xs = {0.0, 1e-300, 4.9e-324, 0.25, 5.9, 30.0, 1e300, HUGE_VAL, NAN};
+    for (double edge : {0.5, 4.0, 5.8})
+        xs.insert(xs.end(), {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 10.0)});
+    const size_t fixed = xs.size();
+    for (size_t i = 0; i < fixed; i++) xs.push_back(-xs[i]);
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> u(-6.5, 6.5);
+    for (int i = 0; i < 20000; i++) xs.push_back(u(gen));
+    const int batch = kErrfBatch;
+    for (int n : {0, 1, batch - 1, batch, batch + 1, (int)xs.size()}) {
+        std::vector<double> y(n + 1, -7.0);
+        errf_batch(n, xs.data(), y.data());
+        for (int e = 0; e < n; e++) {
+            const double want = errf(&xs[e]);
+            ASSERT_EQ(std::memcmp(&y[e], &want, sizeof want), 0)
+                << "x = " << xs[e] << ": " << y[e] << " against " << want << ", batch " << n;
+        }
+        EXPECT_EQ(y[n], -7.0) << "written past the batch of " << n;
+    }
+}
+
 // The inverse taken over several values at once: erfinv's bits for every
 // value, in batches of every length around the batch size, for values at
 // the range boundaries, in both tails and at random.
