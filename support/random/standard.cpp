@@ -278,30 +278,18 @@ static const float sqrt32 = 5.656854f;
 struct gamma_setup gamma_remembered = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 /* ln of the normal-to-gamma density ratio at t; series in v = t/(2s) near 0
- * to avoid the cancellation in ln(1 + v) - v.  lg, when not NULL, is
- * xlog(1 + v) (for |v| > 0.25), already formed by the caller. */
-static inline bool gdq_log_arg(float v, double *arg)
-{
-    *arg = 1.0 + (double)v;
-    return fabs((double)v) > 0.25;
-}
-
-static inline float gdq_at(float t, float v, const struct gamma_setup *gs, const double *lg)
+ * to avoid the cancellation in ln(1 + v) - v */
+static float gdq(float t, float v, const struct gamma_setup *gs)
 {
     if (fabs((double)v) > 0.25)
         return (float)((double)gs->q0 - (double)gs->s * (double)t +
                        (double)t * (double)t * 0.25 +
-                       ((double)gs->s2 + (double)gs->s2) * (lg ? *lg : xlog(1.0 + (double)v)));
+                       ((double)gs->s2 + (double)gs->s2) * xlog(1.0 + (double)v));
     double poly = ((((((double)a7 * (double)v + (double)a6) * (double)v +
                        (double)a5) * (double)v + (double)a4) * (double)v +
                      (double)a3) * (double)v + (double)a2) * (double)v +
                   (double)a1;
     return (float)((double)gs->q0 + (double)t * (double)t * 0.5 * poly * (double)v);
-}
-
-static float gdq(float t, float v, const struct gamma_setup *gs)
-{
-    return gdq_at(t, v, gs, NULL);
 }
 
 template <typename Stream>
@@ -350,13 +338,46 @@ static void gamma_setup2(float a, struct gamma_setup *gs)
     }
 }
 
-/* GD's double-exponential rejection (steps 7 and 8), repeated until a
- * candidate is accepted; set-up 2 made for the shape */
 template <typename Stream>
-static float gd_reject(const struct gamma_setup *gs, Stream *st)
+static inline __attribute__((always_inline)) float gamma_body(float a, struct gamma_setup *gs,
+                                                              Stream *st)
 {
-    float t, x, u, v, qq, e, w;
+    float t, x, g, u, v, qq, e, w;
 
+    if (a != gs->shape1) {
+        if (a < 1.0f)
+            return gamma_gs(a, st);
+        gs->shape1 = a;
+        gs->s2 = (float)((double)a - 0.5);
+        gs->s = (float)sqrt((double)gs->s2);
+        gs->d = (float)((double)sqrt32 - 12.0 * (double)gs->s);
+    }
+
+    /* normal deviate t; x = s + t/2 is the candidate's square root */
+    t = normal_body(st, false);
+    /* single operations on floats (t/2 is exact), taken in single
+     * precision with the same results; see normal_body's delivery */
+    x = gs->s + t * 0.5f;
+    g = x * x;
+    if (t >= 0.0f)
+        return g;
+
+    u = UNIF(st);
+    if ((double)gs->d * (double)u <= (double)t * (double)t * (double)t)
+        return g;
+
+    if (a != gs->shape2)
+        gamma_setup2(a, gs);
+
+    /* quotient acceptance */
+    if (x > 0.0f) {
+        v = (float)((double)t / ((double)gs->s + (double)gs->s));
+        qq = gdq(t, v, gs);
+        if (xlog(1.0 - (double)u) <= (double)qq)
+            return g;
+    }
+
+    /* double-exponential rejection */
     for (;;) {
         e = expo_body(st);
         u = UNIF(st);
@@ -393,48 +414,6 @@ static float gd_reject(const struct gamma_setup *gs, Stream *st)
     return x * x;
 }
 
-template <typename Stream>
-static inline __attribute__((always_inline)) float gamma_body(float a, struct gamma_setup *gs,
-                                                              Stream *st)
-{
-    float t, x, g, u, v, qq;
-
-    if (a != gs->shape1) {
-        if (a < 1.0f)
-            return gamma_gs(a, st);
-        gs->shape1 = a;
-        gs->s2 = (float)((double)a - 0.5);
-        gs->s = (float)sqrt((double)gs->s2);
-        gs->d = (float)((double)sqrt32 - 12.0 * (double)gs->s);
-    }
-
-    /* normal deviate t; x = s + t/2 is the candidate's square root */
-    t = normal_body(st, false);
-    /* single operations on floats (t/2 is exact), taken in single
-     * precision with the same results; see normal_body's delivery */
-    x = gs->s + t * 0.5f;
-    g = x * x;
-    if (t >= 0.0f)
-        return g;
-
-    u = UNIF(st);
-    if ((double)gs->d * (double)u <= (double)t * (double)t * (double)t)
-        return g;
-
-    if (a != gs->shape2)
-        gamma_setup2(a, gs);
-
-    /* quotient acceptance */
-    if (x > 0.0f) {
-        v = (float)((double)t / ((double)gs->s + (double)gs->s));
-        qq = gdq(t, v, gs);
-        if (xlog(1.0 - (double)u) <= (double)qq)
-            return g;
-    }
-
-    return gd_reject(gs, st);
-}
-
 float gamma_stream(float a, struct gamma_setup *gs, struct rng_stream *st)
 {
     return gamma_body(a, gs, st);
@@ -445,26 +424,21 @@ float gamma_stream(float a, struct gamma_setup *gs, struct rng_stream *st)
 static const int kAheadRun = 512;
 
 #ifndef GIBBS_PLAIN_PATHS
-/* Runs drawn ahead take the logarithms and exponentials of several
- * variates together (xlog_vec, xexp_vec), computed speculatively and
- * checked in order:
+/* Runs drawn ahead of shapes below 1 take the logarithms and
+ * exponentials of several variates together (xlog_vec, xexp_vec): a pass
+ * of GS takes one uniform and one exponential deviate whatever it
+ * decides, so several passes are drawn ahead and decided together, in
+ * order, each accepting pass ending a variate; at the end of the run the
+ * reader goes back to just after the last variate the run keeps.  Every value and every
+ * raw value taken is that of the variates drawn one after another.
  *
- *   GD: the first attempt of each variate (normal deviate, immediate and
- *   squeeze acceptance) is drawn in turn, the quotient tests left open
- *   are assumed to accept, and the next variates drawn from where an
- *   accepted one would end.  The open tests' logarithms are then formed
- *   together and decided in order; at the first that rejects, the reader
- *   goes back to just after that variate's uniform, the variate takes the
- *   double-exponential rejection there, and what was drawn beyond it is
- *   drawn again.
- *
- *   GS: a pass takes one uniform and one exponential deviate whatever it
- *   decides, so several passes are drawn ahead and decided together, each
- *   accepting pass ending a variate; the reader goes back to just after
- *   the last variate the run keeps.
- *
- * Every value and every raw value taken is that of the variates drawn
- * one after another. */
+ * GD (shapes of at least 1) stays one variate after another: its first
+ * attempt takes no logarithm unless it reaches the quotient test (2 to
+ * 8 % of variates for the shapes the chains draw), and that test rejects
+ * most of the candidates it sees (60 to 95 %), which then go on through
+ * the double-exponential rejection, whose consumption of the stream
+ * depends on its own exponentials; variates drawn beyond an open test
+ * would mostly be drawn in vain. */
 
 /* The reader back at raw position pos (as rng_ahead_used counts), where
  * at0 is the reader's block start when pos was passed: within the block
@@ -480,131 +454,62 @@ static void ahead_back(struct rng_ahead *r, const struct rng_stream *at0, long l
     rng_ahead_open(r, &s);
 }
 
-/* variates drawn ahead at most, and quotient tests left open at most */
-enum { kGdAhead = 32, kGdOpen = 8 };
-
-/* GD variates 2 g while count < cap and the position < limit, end[i] (if
- * end) the position after variate i; both set-ups made for the shape */
-static int gd_run(const struct gamma_setup *gs, struct rng_ahead *r, int cap, long long limit,
-                  float *value, int32_t *end)
-{
-    long long pos[kGdAhead]; /* the position after variate m of the group */
-    int which[kGdOpen], at[kGdOpen];
-    float ot[kGdOpen], ou[kGdOpen], ov[kGdOpen];
-    double arg[2 * kGdOpen], lg[2 * kGdOpen];
-    int count = 0;
-    while (count < cap && rng_ahead_used(r) < limit) {
-        const struct rng_stream at0 = r->at;
-        int m = 0, open = 0;
-        bool straight = false; /* the last open variate skips the quotient test */
-        while (m < kGdAhead && count + m < cap && open < kGdOpen &&
-               (m == 0 || pos[m - 1] < limit)) {
-            const float t = normal_body(r, false);
-            const float x = gs->s + t * 0.5f;
-            const float g = x * x;
-            value[count + m] = 2.0f * g;
-            if (t >= 0.0f) {
-                pos[m++] = rng_ahead_used(r);
-                continue;
-            }
-            const float u = UNIF(r);
-            pos[m] = rng_ahead_used(r);
-            if ((double)gs->d * (double)u <= (double)t * (double)t * (double)t) {
-                m++;
-                continue;
-            }
-            which[open] = m++;
-            ot[open] = t;
-            ou[open] = u;
-            if (!(x > 0.0f)) {
-                straight = true;
-                open++;
-                break;
-            }
-            ov[open] = (float)((double)t / ((double)gs->s + (double)gs->s));
-            open++;
-        }
-
-        /* the open tests' logarithms: ln(1 - u), then ln(1 + v) where
-         * gdq takes it */
-        int na = 0;
-        for (int k = 0; k < open; k++) {
-            if (straight && k == open - 1) break;
-            at[k] = na;
-            arg[na++] = 1.0 - (double)ou[k];
-            if (gdq_log_arg(ov[k], &arg[na])) na++;
-        }
-        xlog_vec(na, arg, lg);
-        int fail = -1;
-        for (int k = 0; k < open && fail < 0; k++) {
-            if (straight && k == open - 1) {
-                fail = k;
-                break;
-            }
-            const float qq = gdq_at(ot[k], ov[k], gs, &lg[at[k] + 1]);
-            if (!(lg[at[k]] <= (double)qq)) fail = k;
-        }
-
-        const int keep = fail < 0 ? m : which[fail];
-        if (end)
-            for (int j = 0; j < keep; j++) end[count + j] = (int32_t)pos[j];
-        count += keep;
-        if (fail < 0) continue;
-        /* the rejected variate goes on from just after its uniform */
-        ahead_back(r, &at0, pos[keep]);
-        value[count] = 2.0f * gd_reject(gs, r);
-        if (end) end[count] = (int32_t)rng_ahead_used(r);
-        count++;
-    }
-    return count;
-}
-
 /* passes of GS drawn ahead */
 enum { kGsAhead = 8 };
 
-/* GS variates 2 g of shape a < 1, as gd_run */
+/* GS variates 2 g of shape a < 1 while count < cap and the position <
+ * limit, end[i] (if end) the position after variate i */
 static int gs_run(float a, struct rng_ahead *r, int cap, long long limit, float *value,
                   int32_t *end)
 {
     const float b0 = (float)(1.0 + 0.3678794 * (double)a);
     float p[kGsAhead], e[kGsAhead], g[kGsAhead];
-    long long pos[kGsAhead];
+    bool accept[kGsAhead];
+    long long pos[kGsAhead]; /* the position after each pass */
     double arg[kGsAhead], lg[kGsAhead], arg1[kGsAhead], r1[kGsAhead], arg2[kGsAhead],
         r2[kGsAhead];
     int count = 0;
     if (!(count < cap && rng_ahead_used(r) < limit)) return 0;
+    /* the passes held, decided, start the next variate; at0 is the reader's
+     * block start at or before the first of them */
+    int held = 0;
+    struct rng_stream at0 = r->at;
     for (;;) {
-        const struct rng_stream at0 = r->at;
-        for (int i = 0; i < kGsAhead; i++) {
+        if (held == 0) at0 = r->at;
+        for (int i = held; i < kGsAhead; i++) {
             p[i] = (float)((double)b0 * (double)UNIF(r));
             e[i] = expo_body(r);
             pos[i] = rng_ahead_used(r);
         }
         /* ln p, or ln((b0 - p) / a); then exp(ln(p) / a), or ln g */
-        for (int i = 0; i < kGsAhead; i++)
-            arg[i] = p[i] < 1.0f ? (double)p[i] : ((double)b0 - (double)p[i]) / (double)a;
-        xlog_vec(kGsAhead, arg, lg);
+        const int fresh = kGsAhead - held;
+        for (int i = held; i < kGsAhead; i++)
+            arg[i - held] = p[i] < 1.0f ? (double)p[i] : ((double)b0 - (double)p[i]) / (double)a;
+        xlog_vec(fresh, arg, lg);
         int n1 = 0, n2 = 0;
-        for (int i = 0; i < kGsAhead; i++) {
+        for (int i = held; i < kGsAhead; i++) {
             if (p[i] < 1.0f) {
-                arg1[n1++] = lg[i] / (double)a;
+                arg1[n1++] = lg[i - held] / (double)a;
             } else {
-                g[i] = (float)(-lg[i]);
+                g[i] = (float)(-lg[i - held]);
                 arg2[n2++] = (double)g[i];
             }
         }
         xexp_vec(n1, arg1, r1);
         xlog_vec(n2, arg2, r2);
-        int last = -1;
-        for (int i = 0, k1 = 0, k2 = 0; i < kGsAhead; i++) {
-            bool accept;
+        for (int i = held, k1 = 0, k2 = 0; i < kGsAhead; i++) {
             if (p[i] < 1.0f) {
                 g[i] = (float)r1[k1++];
-                accept = e[i] >= g[i];
+                accept[i] = e[i] >= g[i];
             } else {
-                accept = (1.0 - (double)a) * r2[k2++] <= (double)e[i];
+                accept[i] = (1.0 - (double)a) * r2[k2++] <= (double)e[i];
             }
-            if (!accept) continue;
+        }
+
+        /* each accepting pass ends a variate */
+        int last = -1;
+        for (int i = 0; i < kGsAhead; i++) {
+            if (!accept[i]) continue;
             value[count] = 2.0f * g[i];
             if (end) end[count] = (int32_t)pos[i];
             count++;
@@ -614,29 +519,26 @@ static int gs_run(float a, struct rng_ahead *r, int cap, long long limit, float 
                 return count;
             }
         }
-        /* the passes after the last variate kept start the next one: drawn
-         * again; with none kept, the variate in progress goes on */
-        if (last >= 0) ahead_back(r, &at0, pos[last]);
+        /* the passes after the last variate are the next one's first;
+         * with no variate ended, the one in progress goes on */
+        held = 0;
+        if (last >= 0)
+            for (int i = last + 1; i < kGsAhead; i++, held++) {
+                p[held] = p[i];
+                e[held] = e[i];
+                g[held] = g[i];
+                accept[held] = accept[i];
+                pos[held] = pos[i];
+            }
     }
 }
-#endif
 
-/* 2 gamma_body(a) while count < cap and the position < limit, read ahead */
-static int chisq_ahead(float a, struct gamma_setup *g, struct rng_ahead *r, int cap,
-                       long long limit, float *value, int32_t *end)
+/* whether a run of shape a takes GS (gamma_body's own test) */
+static inline bool gs_ahead(float a, const struct gamma_setup *gs)
 {
-#ifndef GIBBS_PLAIN_PATHS
-    if (a < 1.0f && a != g->shape1) return gs_run(a, r, cap, limit, value, end);
-    if (a == g->shape1 && a == g->shape2) return gd_run(g, r, cap, limit, value, end);
-#endif
-    int count = 0;
-    while (count < cap && rng_ahead_used(r) < limit) {
-        value[count] = 2.0f * gamma_body(a, g, r);
-        if (end) end[count] = (int32_t)rng_ahead_used(r);
-        count++;
-    }
-    return count;
+    return a < 1.0f && a != gs->shape1;
 }
+#endif
 
 void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, int n, float *out)
 {
@@ -647,7 +549,12 @@ void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, in
     if (n >= kAheadRun) {
         struct rng_ahead r;
         rng_ahead_open(&r, st);
-        chisq_ahead(a, &g, &r, n, 1LL << 62, out, NULL);
+#ifndef GIBBS_PLAIN_PATHS
+        if (gs_ahead(a, &g))
+            gs_run(a, &r, n, 1LL << 62, out, NULL);
+        else
+#endif
+            for (int j = 0; j < n; j++) out[j] = 2.0f * gamma_body(a, &g, &r);
         rng_ahead_close(&r, st);
         *gs = g;
         return;
@@ -665,7 +572,17 @@ int chisq_stream_span(float a, struct gamma_setup *gs, struct rng_stream *st, in
     struct gamma_setup g = *gs;
     struct rng_ahead r;
     rng_ahead_open(&r, st);
-    const int count = chisq_ahead(a, &g, &r, cap, limit, value, end);
+    int count = 0;
+#ifndef GIBBS_PLAIN_PATHS
+    if (gs_ahead(a, &g))
+        count = gs_run(a, &r, cap, limit, value, end);
+    else
+#endif
+        while (count < cap && rng_ahead_used(&r) < limit) {
+            value[count] = 2.0f * gamma_body(a, &g, &r);
+            end[count] = (int32_t)rng_ahead_used(&r);
+            count++;
+        }
     *gs = g;
     rng_ahead_close(&r, st);
     return count;
