@@ -32,6 +32,9 @@ double erfinv(double y);
  * faster over several values at once (taken kErfinvBatch at a time) */
 enum { kErfinvBatch = 8 };
 void erfinv_batch(int m, const double *y, double *x);
+/* for the tests: on, errf_batch and erfinv_batch keep to their plain
+ * instruction set where the processor has AVX2 */
+void erf_lanes_force_plain(int on);
 double normq(double p);
 
 /* machine.cpp: machine constants and small numeric helpers */

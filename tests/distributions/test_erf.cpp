@@ -127,7 +127,8 @@ TEST(erfinv, both_sides_of_point_seven_agree_to_near_full_precision)
 // The error function taken over several values at once: errf's bits for
 // every value, in batches of every length around the batch size, for
 // values on both sides of each range boundary, special values and values
-// at random over all four ranges and both signs.
+// at random over all four ranges and both signs, on both kernels (the
+// plain instruction set and AVX2 where the processor has it).
 TEST(errf, batch_gives_errf_bit_for_bit)
 {
     std::vector<double> xs = {0.0, 1e-300, 4.9e-324, 0.25, 5.9, 30.0, 1e300, HUGE_VAL, NAN};
@@ -139,21 +140,26 @@ TEST(errf, batch_gives_errf_bit_for_bit)
     std::uniform_real_distribution<double> u(-6.5, 6.5);
     for (int i = 0; i < 20000; i++) xs.push_back(u(gen));
     const int batch = kErrfBatch;
-    for (int n : {0, 1, batch - 1, batch, batch + 1, (int)xs.size()}) {
-        std::vector<double> y(n + 1, -7.0);
-        errf_batch(n, xs.data(), y.data());
-        for (int e = 0; e < n; e++) {
-            const double want = errf(&xs[e]);
-            ASSERT_EQ(std::memcmp(&y[e], &want, sizeof want), 0)
-                << "x = " << xs[e] << ": " << y[e] << " against " << want << ", batch " << n;
+    for (int plain : {0, 1}) {
+        erf_lanes_force_plain(plain);
+        for (int n : {0, 1, batch - 1, batch, batch + 1, (int)xs.size()}) {
+            std::vector<double> y(n + 1, -7.0);
+            errf_batch(n, xs.data(), y.data());
+            for (int e = 0; e < n; e++) {
+                const double want = errf(&xs[e]);
+                ASSERT_EQ(std::memcmp(&y[e], &want, sizeof want), 0)
+                    << "x = " << xs[e] << ": " << y[e] << " against " << want << ", batch " << n
+                    << (plain ? ", plain kernel" : "");
+            }
+            EXPECT_EQ(y[n], -7.0) << "written past the batch of " << n;
         }
-        EXPECT_EQ(y[n], -7.0) << "written past the batch of " << n;
     }
+    erf_lanes_force_plain(0);
 }
 
 // The inverse taken over several values at once: erfinv's bits for every
 // value, in batches of every length around the batch size, for values at
-// the range boundaries, in both tails and at random.
+// the range boundaries, in both tails and at random, on both kernels.
 TEST(erfinv, batch_gives_erfinv_bit_for_bit)
 {
     std::vector<double> ys = {0.0, -0.0, 1e-300, 0.7, std::nextafter(0.7, 0.0),
@@ -167,16 +173,21 @@ TEST(erfinv, batch_gives_erfinv_bit_for_bit)
     // tails: 1 - 10^-t on either side
     for (int i = 0; i < 2000; i++) ys.push_back((i % 2 ? 1.0 : -1.0) * (1.0 - std::pow(10.0, lg(gen))));
     const int batch = kErfinvBatch;
-    for (int m : {0, 1, batch - 1, batch, batch + 1, (int)ys.size()}) {
-        std::vector<double> x(m + 1, -7.0);
-        erfinv_batch(m, ys.data(), x.data());
-        for (int e = 0; e < m; e++) {
-            const double want = erfinv(ys[e]);
-            ASSERT_EQ(std::memcmp(&x[e], &want, sizeof want), 0)
-                << "y = " << ys[e] << ": " << x[e] << " against " << want << ", batch " << m;
+    for (int plain : {0, 1}) {
+        erf_lanes_force_plain(plain);
+        for (int m : {0, 1, batch - 1, batch, batch + 1, (int)ys.size()}) {
+            std::vector<double> x(m + 1, -7.0);
+            erfinv_batch(m, ys.data(), x.data());
+            for (int e = 0; e < m; e++) {
+                const double want = erfinv(ys[e]);
+                ASSERT_EQ(std::memcmp(&x[e], &want, sizeof want), 0)
+                    << "y = " << ys[e] << ": " << x[e] << " against " << want << ", batch " << m
+                    << (plain ? ", plain kernel" : "");
+            }
+            EXPECT_EQ(x[m], -7.0) << "written past the batch of " << m;
         }
-        EXPECT_EQ(x[m], -7.0) << "written past the batch of " << m;
     }
+    erf_lanes_force_plain(0);
 }
 
 TEST(normq, matches_reference_quantiles_including_tails)
