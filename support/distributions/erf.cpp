@@ -77,10 +77,10 @@ double errf(const double *x)
  * the selected one has errf's bits.  ex[e] is exp(-(x[e] x[e])) where
  * lane e lies in one of the two middle ranges, any number elsewhere.  A
  * fixed count of n lanes, so that the loop needs no scalar remainder. */
-template <int n>
-static inline __attribute__((always_inline)) void errf_lanes_body(const double *__restrict x,
-                                                                  const double *__restrict ex,
-                                                                  double *__restrict y)
+template <int n, bool range3>
+static inline __attribute__((always_inline)) void errf_lanes_kernel(const double *__restrict x,
+                                                                    const double *__restrict ex,
+                                                                    double *__restrict y)
 {
     const double c = erf_c, *a = erf_a, *b = erf_b, *p = erf_p, *q = erf_q, *r = erf_r,
                  *s = erf_s;
@@ -97,18 +97,39 @@ static inline __attribute__((always_inline)) void errf_lanes_body(const double *
         const double bot2 = ((((((q[0] * ax + q[1]) * ax + q[2]) * ax + q[3]) * ax + q[4]) * ax
                               + q[5]) * ax + q[6]) * ax + q[7];
         const double r2 = (0.5 - ex[e] * top2 / bot2) + 0.5;
-        /* 4 < |x| < 5.8 */
-        const double t3 = 1.0 / t;
-        const double top3 = (((r[0] * t3 + r[1]) * t3 + r[2]) * t3 + r[3]) * t3 + r[4];
-        const double bot3 = (((s[0] * t3 + s[1]) * t3 + s[2]) * t3 + s[3]) * t3 + 1.0;
-        const double e3 = (c - top3 / (t * bot3)) / ax;
-        const double r3 = (0.5 - ex[e] * e3) + 0.5;
-        const double mid = ax <= 4.0 ? r2 : r3;
+        /* 4 < |x| < 5.8, only where some lane lies there */
+        double mid = r2;
+        if (range3) {
+            const double t3 = 1.0 / t;
+            const double top3 = (((r[0] * t3 + r[1]) * t3 + r[2]) * t3 + r[3]) * t3 + r[4];
+            const double bot3 = (((s[0] * t3 + s[1]) * t3 + s[2]) * t3 + s[3]) * t3 + 1.0;
+            const double e3 = (c - top3 / (t * bot3)) / ax;
+            const double r3 = (0.5 - ex[e] * e3) + 0.5;
+            mid = ax <= 4.0 ? r2 : r3;
+        }
         const double signed_mid = xv < 0.0 ? -mid : mid;
         /* dsign(1.0, x) */
         const double one = xv < 0.0 ? -1.0 : 1.0;
         y[e] = !(ax > 0.5) ? r1 : (ax < 5.8 ? signed_mid : one);
     }
+}
+
+/* the range beyond 4 (three divisions a lane) is rare: formed only for
+ * the lanes of a batch that has some lane there */
+template <int n>
+static inline __attribute__((always_inline)) void errf_lanes_body(const double *__restrict x,
+                                                                  const double *__restrict ex,
+                                                                  double *__restrict y)
+{
+    int any3 = 0;
+    for (int e = 0; e < n; e++) {
+        const double ax = fabs(x[e]);
+        any3 |= ax > 4.0 && ax < 5.8;
+    }
+    if (any3)
+        errf_lanes_kernel<n, true>(x, ex, y);
+    else
+        errf_lanes_kernel<n, false>(x, ex, y);
 }
 
 /* ex[e] = exp(-(x[e] x[e])) for the lanes e < n in the two middle ranges of

@@ -127,8 +127,9 @@ TEST(erfinv, both_sides_of_point_seven_agree_to_near_full_precision)
 // The error function taken over several values at once: errf's bits for
 // every value, in batches of every length around the batch size, for
 // values on both sides of each range boundary, special values and values
-// at random over all four ranges and both signs, on both kernels (the
-// plain instruction set and AVX2 where the processor has it).
+// at random over all four ranges and both signs, also in whole batches
+// below 4, on both kernels (the plain instruction set and AVX2 where the
+// processor has it).
 TEST(errf, batch_gives_errf_bit_for_bit)
 {
     std::vector<double> xs = {0.0, 1e-300, 4.9e-324, 0.25, 5.9, 30.0, 1e300, HUGE_VAL, NAN};
@@ -137,8 +138,10 @@ TEST(errf, batch_gives_errf_bit_for_bit)
     const size_t fixed = xs.size();
     for (size_t i = 0; i < fixed; i++) xs.push_back(-xs[i]);
     std::mt19937_64 gen(7);
-    std::uniform_real_distribution<double> u(-6.5, 6.5);
+    std::uniform_real_distribution<double> u(-6.5, 6.5), below4(-4.0, 4.0);
     for (int i = 0; i < 20000; i++) xs.push_back(u(gen));
+    // whole batches with no lane beyond 4, which skip that range
+    for (int i = 0; i < 2000; i++) xs.push_back(below4(gen));
     const int batch = kErrfBatch;
     for (int plain : {0, 1}) {
         erf_lanes_force_plain(plain);
