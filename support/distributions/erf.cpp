@@ -312,24 +312,38 @@ void erf_lanes_force_plain(int on)
 #endif
 }
 
-/* y[e] = errf(&x[e]) for e = 0..n-1, bit for bit, kErrfBatch at a time
- * (errf_chunk_body).  The plain form calls errf for each element. */
+/* y[e] = errf(&x[e]) for e = 0..n-1, bit for bit: the elements with |x| of
+ * 5.8 or more (the infinite bounds of the truncated draws among them) take
+ * errf's constant directly, the others are gathered kErrfBatch at a time
+ * into errf_chunk_body.  The plain form calls errf for each element. */
 void errf_batch(int n, const double *x, double *y)
 {
 #ifdef GIBBS_PLAIN_PATHS
     for (int e = 0; e < n; e++) y[e] = errf(&x[e]);
 #else
     const int avx2 = erf_avx2();
-    for (int e0 = 0; e0 < n; e0 += kErrfBatch) {
-        const int count = n - e0 < kErrfBatch ? n - e0 : kErrfBatch;
+    double xl[kErrfBatch], yl[kErrfBatch];
+    int at[kErrfBatch];
+    int held = 0;
+    for (int e = 0; e < n; e++) {
+        const double xv = x[e];
+        /* each element written to the gathered lanes, kept there unless
+         * it lies in the constant range (NaN does not) */
+        xl[held] = xv;
+        at[held] = e;
+        held += !(fabs(xv) >= 5.8);
+        y[e] = dsign(1.0, xv);
+        if (held < kErrfBatch && e < n - 1) continue;
+        if (held == 0) continue;
 #if defined(__x86_64__) || defined(__i386__)
-        if (avx2) {
-            errf_chunk_avx2(count, x + e0, y + e0);
-            continue;
-        }
+        if (avx2)
+            errf_chunk_avx2(held, xl, yl);
+        else
 #endif
+            errf_chunk_plain(held, xl, yl);
         (void)avx2;
-        errf_chunk_plain(count, x + e0, y + e0);
+        for (int k = 0; k < held; k++) y[at[k]] = yl[k];
+        held = 0;
     }
 #endif
 }
