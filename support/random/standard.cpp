@@ -545,16 +545,20 @@ void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, in
     /* the set-ups and the stream in locals, so that the stores to out
      * (which might alias them, for all the compiler knows) do not send
      * them back to memory between the variates */
+#ifndef GIBBS_PLAIN_PATHS
+    if (n >= kAheadRun && gs_ahead(a, gs)) {
+        struct rng_ahead r;
+        rng_ahead_open(&r, st);
+        gs_run(a, &r, n, 1LL << 62, out, NULL);
+        rng_ahead_close(&r, st);
+        return;
+    }
+#endif
     struct gamma_setup g = *gs;
     if (n >= kAheadRun) {
         struct rng_ahead r;
         rng_ahead_open(&r, st);
-#ifndef GIBBS_PLAIN_PATHS
-        if (gs_ahead(a, &g))
-            gs_run(a, &r, n, 1LL << 62, out, NULL);
-        else
-#endif
-            for (int j = 0; j < n; j++) out[j] = 2.0f * gamma_body(a, &g, &r);
+        for (int j = 0; j < n; j++) out[j] = 2.0f * gamma_body(a, &g, &r);
         rng_ahead_close(&r, st);
         *gs = g;
         return;
@@ -569,20 +573,22 @@ int chisq_stream_span(float a, struct gamma_setup *gs, struct rng_stream *st, in
                       long long limit, float *value, int32_t *end)
 {
     /* locals, as in chisq_stream_run; spans are long, so read ahead */
-    struct gamma_setup g = *gs;
     struct rng_ahead r;
     rng_ahead_open(&r, st);
-    int count = 0;
 #ifndef GIBBS_PLAIN_PATHS
-    if (gs_ahead(a, &g))
-        count = gs_run(a, &r, cap, limit, value, end);
-    else
+    if (gs_ahead(a, gs)) {
+        const int count = gs_run(a, &r, cap, limit, value, end);
+        rng_ahead_close(&r, st);
+        return count;
+    }
 #endif
-        while (count < cap && rng_ahead_used(&r) < limit) {
-            value[count] = 2.0f * gamma_body(a, &g, &r);
-            end[count] = (int32_t)rng_ahead_used(&r);
-            count++;
-        }
+    struct gamma_setup g = *gs;
+    int count = 0;
+    while (count < cap && rng_ahead_used(&r) < limit) {
+        value[count] = 2.0f * gamma_body(a, &g, &r);
+        end[count] = (int32_t)rng_ahead_used(&r);
+        count++;
+    }
     *gs = g;
     rng_ahead_close(&r, st);
     return count;
