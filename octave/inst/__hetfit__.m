@@ -157,6 +157,8 @@ function fit = __hetfit__ (caller, y, X, opts)
   fit.coef = reshape (mean (mean (fit.beta, 1), 3), 1, k);
   if (regression)
     fit.v_mean = [out{:,3}];
+    fit.w_mean = weight_means (y, X, fit.beta, fit.sigma2, fit.r);
+    v_mean_warning (caller, fit.r);
   else
     fit.xb_mean = [out{:,2}];
     fit.v_mean = [out{:,3}];
@@ -441,6 +443,36 @@ function data_warnings (caller, regression, y, X, o, P)
            caller, kind, where,
            ifelse_text (flat, "under the flat prior of beta the posterior is improper and the coefficients grow without bound; give \"beta_prec\" or \"beta_cov\"",
                         "the coefficients along that combination are set by the prior alone"));
+endfunction
+
+## The posterior mean of each 1/v_j, averaged over the kept draws of each
+## chain from its conditional mean given the draw, (r + 1) / (e_j^2/sigma2 + r)
+## with e_j = y_j - x_j beta: it exists for every r, where the mean of v_j
+## needs r > 1.  The residuals are formed a block of draws at a time.
+function w = weight_means (y, X, beta, sigma2, r)
+  [nd, ~, m] = size (beta);
+  w = zeros (rows (X), m);
+  block = max (1, floor (2e6 / max (rows (X), 1)));
+  for c = 1:m
+    for d0 = 1:block:nd
+      d = d0 : min (nd, d0 + block - 1);
+      e2 = (y - X * beta(d,:,c)') .^ 2;
+      rd = r(d,1,c)';
+      w(:,c) += sum ((rd + 1) ./ (e2 ./ sigma2(d,1,c)' + rd), 2);
+    endfor
+    w(:,c) /= max (nd, 1);
+  endfor
+endfunction
+
+## v_j has a posterior mean only where r > 1; with r at or below 1 in the
+## draws, v_mean is dominated by a few huge draws and summarises nothing.
+function v_mean_warning (caller, r)
+  low = mean (r(:) <= 1);
+  if (low > 0)
+    warning ("gibbsmex:v_mean",
+             "%s: r is at most 1 in %.3g%% of the draws, where the posterior mean of v_j does not exist; v_mean summarises nothing there: use w_mean, the posterior mean of 1/v_j",
+             caller, 100 * low);
+  endif
 endfunction
 
 function t = ifelse_text (c, a, b)

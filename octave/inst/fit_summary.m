@@ -13,7 +13,10 @@
 ## nothing and returns @code{@var{fit}.summary}, a structure with fields
 ## @code{names}, @code{mean}, @code{sd}, @code{probs}, @code{quantiles},
 ## @code{ess}, @code{mcse}, @code{geweke}, @code{rhat}, @code{n} (draws
-## per chain) and @code{chains}.
+## per chain) and @code{chains}.  A regression's summary ends with the
+## median of the weights 1/v_j (posterior means, @code{@var{fit}.w_mean})
+## and the rows with the smallest, the observations the model discounts as
+## outliers.
 ##
 ## Read it as @code{chain_summary} says: a mean is known to about
 ## 2*mcse; an ess of a few hundred suffices for means and central
@@ -93,6 +96,15 @@ function s = fit_summary (fit)
             width, r.names{c}, r.mean(c), r.sd(c), r.quantiles(c,:), r.ess(c), r.mcse(c),
             lastval(c));
   endfor
+  if (isfield (fit, "w_mean") && ! isempty (fit.w_mean))
+    ## the observations the model discounts most: the smallest weights
+    w = mean (fit.w_mean, 2);
+    [ws, j] = sort (w);
+    shown = min (3, numel (w));
+    rows_text = sprintf (", row %d %.3g", [j(1:shown)'; ws(1:shown)']);
+    printf ("  weights 1/v_j (w_mean): median %.3g; smallest%s\n", median (w),
+            rows_text(2:end));
+  endif
 endfunction
 
 %!shared fit
@@ -105,7 +117,7 @@ endfunction
 %!test
 %! txt = evalc ("fit_summary (fit)");
 %! lines = strsplit (strtrim (txt), "\n");
-%! assert (numel (lines), 7);
+%! assert (numel (lines), 8);
 %! assert (lines{1}, "hetregress (linear regression, Student t errors): n = 200, k = 2");
 %! assert (lines{2}, "400 draws after a burn-in of 100, seed \"summary\"");
 %! assert (lines{3}, "r fixed at 30");
@@ -121,6 +133,10 @@ endfunction
 %! endfor
 %! assert (s.mean(1:2), [2, -1], 0.15);
 %! assert (s.mean, mean ([fit.beta, fit.sigma2]), 1e-12);
+%! ## The last line: the median weight and the three smallest, by row.
+%! [ws, j] = sort (fit.w_mean);
+%! t = sscanf (lines{8}, "  weights 1/v_j (w_mean): median %f; smallest row %d %f, row %d %f, row %d %f");
+%! assert (t', [median(fit.w_mean), j(1), ws(1), j(2), ws(2), j(3), ws(3)], 5e-3 * [1 0 1 0 1 0 1]);
 %!test
 %! ## Several chains: R-hat in the last column.
 %! warning ("off", "hetprobit:rhat", "local");

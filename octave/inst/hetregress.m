@@ -83,7 +83,13 @@
 ## the posterior mean of beta (1-by-k, over all chains);
 ## @item v_mean
 ## the posterior means of the variance scalars v_j (n-by-chains), as
-## @code{tembrik} returns them;
+## @code{tembrik} returns them; they exist only where r > 1 (a warning with
+## the identifier @code{gibbsmex:v_mean} says when draws of r reach 1 or less);
+## @item w_mean
+## the posterior means of the weights 1/v_j (n-by-chains), which exist for
+## every r: an observation the model treats as an outlier has a small
+## weight.  Each is averaged over the kept draws from its mean given the
+## draw, (r + 1) / (e_j^2/sigma2 + r) with e_j = y_j - x_j*beta;
 ## @item summary
 ## mean, sd, 2.5/50/97.5% quantiles, effective sample size, Monte Carlo
 ## standard error and Geweke's z (one chain) or split R-hat (several) of
@@ -131,6 +137,24 @@ endfunction
 %! again = hetregress (y, X, fit.options);
 %! assert (again.beta, fit.beta);
 %! assert (again.options, fit.options);
+%!test
+%! ## The weights 1/v_j: each kept draw's conditional mean, averaged, small
+%! ## for gross outliers, and a warning where r <= 1 leaves v_j without a mean.
+%! yo = y;  yo(1:3) += 25;
+%! warning ("off", "hetregress:rhat", "local");
+%! fit = hetregress (yo, X, "draws", 120, "burnin", 20, "r", 0.8, "chains", 2,
+%!                   "seed", "weights", "progress", false);
+%! [~, id] = lastwarn ();
+%! assert (id, "gibbsmex:v_mean");
+%! w = zeros (rows (X), 2);
+%! for c = 1:2
+%!   for d = 1:120
+%!     e = yo - X * fit.beta(d,:,c)';
+%!     w(:,c) += (0.8 + 1) ./ (e .^ 2 / fit.sigma2(d,1,c) + 0.8);
+%!   endfor
+%! endfor
+%! assert (fit.w_mean, w / 120, 1e-12);
+%! assert (all (max (fit.w_mean(1:3,:)) < 0.05 * median (fit.w_mean)));
 %!test
 %! ## Defaults: 5000 draws after 1000, r fixed at 5, flat priors, a phrase
 %! ## from the clock that reruns the chain.
