@@ -4,9 +4,10 @@
 Writes support/distributions/exp_table.h with mpmath at 80 digits:
   - ln(2)/128 cut into three 35-bit parts and a double rest (k times any of
     the first three is exact for |k| < 2^18), and 128/ln(2);
-  - 2^(j/128), j = 0..127, as a triple-double (hi, mid, lo), hi also cut
-    into two 26-bit halves (Veltkamp's split) for exact products by a
-    27-bit reduced argument;
+  - 2^(j/128), j = 0..127, as a triple-double (hi, mid, lo) for the
+    accurate path, and for the fast path as a 26-bit leading part (its
+    products by a 27-bit reduced argument exact) and the double nearest the
+    rest;
   - the Taylor coefficients 1/n!: doubles for the fast path, triple-doubles
     for the accurate one.
 
@@ -42,13 +43,6 @@ def triple(v):
     b = float(v - a)
     c = float(v - a - b)
     return a, b, c
-
-
-def split(a):
-    """Veltkamp's split in double arithmetic (Python floats are IEEE doubles)"""
-    t = 134217729.0 * a
-    h = t - (t - a)
-    return h, a - h
 
 
 def h(x):
@@ -93,19 +87,22 @@ def main():
         w("    {%s, %s, %s}," % (h(a), h(b), h(c)))
     w("};")
     w("")
-    w("/* 2^(j/128) = hi + mid + lo, hi = top + bot with 26-bit halves;")
-    w(" * one array per part, so that four lanes gather each part at once */")
-    parts = {"kTabHi": [], "kTabTop": [], "kTabBot": [], "kTabMid": [], "kTabLo": []}
+    w("/* 2^(j/128) = hi + mid + lo (the accurate path), and = short + rest")
+    w(" * with short of 26 bits and rest the double nearest the remainder")
+    w(" * (the fast path); one array per part, so that four lanes gather each")
+    w(" * part at once */")
+    parts = {"kTabShort": [], "kTabRest": [], "kTabHi": [], "kTabMid": [], "kTabLo": []}
     for j in range(128):
-        a, b, c = triple(mp.mpf(2) ** (mp.mpf(j) / 128))
-        t, u = split(a)
-        assert t + u == a
+        v = mp.mpf(2) ** (mp.mpf(j) / 128)
+        a, b, c = triple(v)
+        t = bits_round(v, 26)
+        assert 1 <= t < 2 and abs(v - t) <= mp.mpf(2) ** -26
+        parts["kTabShort"].append(t)
+        parts["kTabRest"].append(float(v - t))
         parts["kTabHi"].append(a)
-        parts["kTabTop"].append(t)
-        parts["kTabBot"].append(u)
         parts["kTabMid"].append(b)
         parts["kTabLo"].append(c)
-    for name in ("kTabHi", "kTabTop", "kTabBot", "kTabMid", "kTabLo"):
+    for name in ("kTabShort", "kTabRest", "kTabHi", "kTabMid", "kTabLo"):
         w("static const double %s[128] = {" % name)
         vals = parts[name]
         for i in range(0, 128, 4):

@@ -90,7 +90,7 @@ static inline double from_bits(uint64_t u)
 }
 
 static const double kShift = 0x1.8p52;   /* rounds to an integer */
-static const double kShift35 = 0x1.8p17; /* rounds to a multiple of 2^-35 */
+static const double kShift26 = 0x1.8p26; /* rounds to a multiple of 2^-26 */
 static const double kFastErr = 0x1p-66;  /* the fast path's bound, with the test's rounding */
 static const double kFastErrM1 = 0x1.2p-66; /* the same after subtracting 2^-e (expm1) */
 
@@ -110,7 +110,7 @@ static inline __attribute__((always_inline)) void exp_fast(double x, double xl, 
     double P = kd * kL23;
     /* rd starts the series at once; rh, rl follow beside it */
     double rd = a - P;
-    double rh = (a + kShift35) - kShift35;
+    double rh = (a + kShift26) - kShift26;
     double d = a - rh;
     if (has_xl) {
         rd = rd + xl;
@@ -121,12 +121,9 @@ static inline __attribute__((always_inline)) void exp_fast(double x, double xl, 
     double r4 = r2 * r2;
     double q = r2 * (kC[2] + rd * kC[3]) + r4 * ((kC[4] + rd * kC[5]) + r2 * kC[6]);
     int j = (int)(*ki & 127);
-    double th = kTabHi[j], tl = kTabMid[j];
-    double A = kTabTop[j] * rh, B = kTabBot[j] * rh;
-    double sh = th + A;
-    double f = A - (sh - th);
-    *s = sh;
-    *low = th * q + ((((th * rl + tl * rd) + tl) + B) + f);
+    double th = kTabShort[j], tl = kTabRest[j];
+    *s = th + th * rh;
+    *low = th * (q + rl) + (tl * (rd + q) + tl);
 }
 
 /* round to odd: th + te rounded to 53 bits, toward zero and then to the
@@ -237,19 +234,43 @@ static double exp_accurate_dd(double x, double xl)
     return round_scaled(y[0], y[1], y[2], e);
 }
 
-/* the fast path where its result may be subnormal or overflow: the
- * rounding test on both ends of the interval, each correctly rounded */
+/* the fast path where its result may be subnormal or overflow, e the
+ * exponent of 2^e with the value s + low in [0.99, 2.02].  A normal result
+ * takes the rounding test as in exp_try, scaled by 2^e in two steps above
+ * 2^1023 (exact, or the overflow to infinity).  Below 2^-1022 the value
+ * scaled by 2^(e + 1074) lies below 2^52 (or just at it), and G + that
+ * with G = 2^52 rounds at quantum 1, that is at 2^-1074 before scaling:
+ * P + Q = G + s 2^(e + 1074) exactly, and the test forms P + (Q + (L +- Es))
+ * with L = low 2^(e + 1074).  Es is the fast path's bound scaled, plus
+ * 2^-52 for the roundings of L and of the sums (at most 2^-54 from
+ * |Q| <= 1/2, and 2^-68.9 scaled from |L| < 2^-17 scaled, within the
+ * bound's own margin); equal results are the correctly rounded value. */
 static double exp_edge(double x, double xl, int has_xl)
 {
-    double s, low, hi, lo;
+    double s, low;
     int64_t ki;
     exp_fast(x, xl, has_xl, &s, &low, &ki);
     int j = (int)(ki & 127);
     int e = (int)((ki - j) / 128);
-    fast_two_sum(s, low, &hi, &lo);
-    double y1 = round_scaled(hi, lo, kFastErr, e);
-    double y2 = round_scaled(hi, lo, -kFastErr, e);
-    if (y1 == y2) return y1;
+    if (e >= -1022) {
+        double y1 = s + (low + kFastErr);
+        double y2 = s + (low - kFastErr);
+        if (y1 == y2 && (e > -1022 || y1 >= 1.0)) {
+            if (e <= 1023) return y1 * pow2i(e);
+            return (y1 * pow2i(1023)) * 2.0;
+        }
+        if (e > -1022) return exp_accurate_dd(x, xl);
+    }
+    const double G = 0x1p52;
+    double sc = from_bits((uint64_t)(e + 1074 + 1023) << 52);
+    double S = s * sc, L = low * sc, Es = kFastErr * sc + 0x1p-52;
+    double P = G + S;
+    double Q = S - (P - G);
+    double z1 = P + (Q + (L + Es));
+    double z2 = P + (Q + (L - Es));
+    /* z1 in [2^52, 2^53] on the grid of 1: its bits less those of G are
+     * those of (z1 - G) 2^-1074, formed without a subnormal operation */
+    if (z1 == z2) return from_bits(bits_of(z1) - bits_of(G));
     return exp_accurate_dd(x, xl);
 }
 
@@ -414,7 +435,7 @@ static void exp_vec_plain(int n, const double *x, double *y)
 __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x, double *y)
 {
     const __m256d inv = _mm256_set1_pd(kInvL), shift = _mm256_set1_pd(kShift);
-    const __m256d shift35 = _mm256_set1_pd(kShift35);
+    const __m256d shift26 = _mm256_set1_pd(kShift26);
     const __m256d l1 = _mm256_set1_pd(kL1), l23 = _mm256_set1_pd(kL23);
     const __m256d c2 = _mm256_set1_pd(kC[2]), c3 = _mm256_set1_pd(kC[3]);
     const __m256d c4 = _mm256_set1_pd(kC[4]), c5 = _mm256_set1_pd(kC[5]);
@@ -435,7 +456,7 @@ __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x,
         __m256d a = _mm256_sub_pd(vx, _mm256_mul_pd(kd, l1));
         __m256d P = _mm256_mul_pd(kd, l23);
         __m256d rd = _mm256_sub_pd(a, P);
-        __m256d rh = _mm256_sub_pd(_mm256_add_pd(a, shift35), shift35);
+        __m256d rh = _mm256_sub_pd(_mm256_add_pd(a, shift26), shift26);
         __m256d rl = _mm256_sub_pd(_mm256_sub_pd(a, rh), P);
         __m256d r2 = _mm256_mul_pd(rd, rd);
         __m256d r4 = _mm256_mul_pd(r2, r2);
@@ -443,15 +464,11 @@ __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x,
         __m256d qb = _mm256_add_pd(_mm256_add_pd(c4, _mm256_mul_pd(rd, c5)), _mm256_mul_pd(r2, c6));
         __m256d q = _mm256_add_pd(qa, _mm256_mul_pd(r4, qb));
         __m256i j = _mm256_and_si256(ki, m127);
-        __m256d th = _mm256_i64gather_pd(kTabHi, j, 8);
-        __m256d tl = _mm256_i64gather_pd(kTabMid, j, 8);
-        __m256d A = _mm256_mul_pd(_mm256_i64gather_pd(kTabTop, j, 8), rh);
-        __m256d B = _mm256_mul_pd(_mm256_i64gather_pd(kTabBot, j, 8), rh);
-        __m256d sh = _mm256_add_pd(th, A);
-        __m256d f = _mm256_sub_pd(A, _mm256_sub_pd(sh, th));
-        __m256d w = _mm256_add_pd(_mm256_mul_pd(th, rl), _mm256_mul_pd(tl, rd));
-        w = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(w, tl), B), f);
-        __m256d low = _mm256_add_pd(_mm256_mul_pd(th, q), w);
+        __m256d th = _mm256_i64gather_pd(kTabShort, j, 8);
+        __m256d tl = _mm256_i64gather_pd(kTabRest, j, 8);
+        __m256d sh = _mm256_add_pd(th, _mm256_mul_pd(th, rh));
+        __m256d u = _mm256_add_pd(_mm256_mul_pd(tl, _mm256_add_pd(rd, q)), tl);
+        __m256d low = _mm256_add_pd(_mm256_mul_pd(th, _mm256_add_pd(q, rl)), u);
         __m256d y1 = _mm256_add_pd(sh, _mm256_add_pd(low, err));
         __m256d y2 = _mm256_add_pd(sh, _mm256_sub_pd(low, err));
         __m256i sb = _mm256_slli_epi64(_mm256_srli_epi64(_mm256_add_epi64(ki, bias), 7), 52);
