@@ -91,7 +91,7 @@ static inline double from_bits(uint64_t u)
 
 static const double kShift = 0x1.8p52;   /* rounds to an integer */
 static const double kShift26 = 0x1.8p26; /* rounds to a multiple of 2^-26 */
-static const double kFastErr = 0x1p-66;  /* the fast path's bound, with the test's rounding */
+static const double kFastErr = 0x1p-67;  /* the fast path's bound, with the test's rounding */
 static const double kFastErrM1 = 0x1.2p-66; /* the same after subtracting 2^-e (expm1) */
 
 /* 2^e for -1022 <= e <= 1023 */
@@ -103,11 +103,11 @@ static inline double pow2i(int e) { return from_bits((uint64_t)(e + 1023) << 52)
 static inline __attribute__((always_inline)) void exp_fast(double x, double xl, int has_xl,
                                                           double *s, double *low, int64_t *ki)
 {
-    double t = x * kInvL + kShift;
+    double t = x * kInvN + kShift;
     double kd = t - kShift;
     *ki = (int64_t)(bits_of(t) - bits_of(kShift));
-    double a = x - kd * kL1;
-    double P = kd * kL23;
+    double a = x - kd * kN1;
+    double P = kd * kN23;
     /* rd starts the series at once; rh, rl follow beside it */
     double rd = a - P;
     double rh = (a + kShift26) - kShift26;
@@ -119,8 +119,8 @@ static inline __attribute__((always_inline)) void exp_fast(double x, double xl, 
     double rl = d - P;
     double r2 = rd * rd;
     double r4 = r2 * r2;
-    double q = r2 * (kC[2] + rd * kC[3]) + r4 * ((kC[4] + rd * kC[5]) + r2 * kC[6]);
-    int j = (int)(*ki & 127);
+    double q = r2 * (0.5 + rd * kQ3) + r4 * (kQ4 + rd * kQ5);
+    int j = (int)(*ki & 255);
     double th = kTabShort[j], tl = kTabRest[j];
     *s = th + th * rh;
     *low = th * (q + rl) + (tl * (rd + q) + tl);
@@ -250,8 +250,7 @@ static double exp_edge(double x, double xl, int has_xl)
     double s, low;
     int64_t ki;
     exp_fast(x, xl, has_xl, &s, &low, &ki);
-    int j = (int)(ki & 127);
-    int e = (int)((ki - j) / 128);
+    int e = (int)((ki - (ki & 255)) / 256);
     if (e >= -1022) {
         double y1 = s + (low + kFastErr);
         double y2 = s + (low - kFastErr);
@@ -296,8 +295,8 @@ static inline __attribute__((always_inline)) int exp_try(double x, double *y)
     exp_fast(x, 0.0, 0, &s, &low, &ki);
     double y1 = s + (low + kFastErr);
     double y2 = s + (low - kFastErr);
-    /* the bits of 2^e: ki + 1023 * 128 > 0 throughout the fast range */
-    double scale = from_bits(((uint64_t)(ki + 130944) >> 7) << 52);
+    /* the bits of 2^e: ki + 1023 * 256 > 0 throughout the fast range */
+    double scale = from_bits(((uint64_t)(ki + 261888) >> 8) << 52);
     *y = y1 * scale;
     return y1 == y2;
 }
@@ -345,7 +344,7 @@ double exp_dd(double xh, double xl)
     exp_fast(xh, xl, 1, &s, &low, &ki);
     double y1 = s + (low + kFastErr);
     double y2 = s + (low - kFastErr);
-    if (y1 == y2) return y1 * from_bits(((uint64_t)(ki + 130944) >> 7) << 52);
+    if (y1 == y2) return y1 * from_bits(((uint64_t)(ki + 261888) >> 8) << 52);
     return exp_accurate_dd(xh, xl);
 }
 
@@ -407,8 +406,7 @@ double xexpm1(double x)
     double s, low, zh, ze;
     int64_t ki;
     exp_fast(x, 0.0, 0, &s, &low, &ki);
-    int j = (int)(ki & 127);
-    int e = (int)((ki - j) / 128);
+    int e = (int)((ki - (ki & 255)) / 256);
     /* 2^e (s + low) - 1 = 2^e (s - 2^-e + low), the subtraction exact */
     two_sum(s, -from_bits((uint64_t)(1023 - e) << 52), &zh, &ze);
     double zl = ze + low;
@@ -434,17 +432,17 @@ static void exp_vec_plain(int n, const double *x, double *y)
  * test is recomputed by xexp */
 __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x, double *y)
 {
-    const __m256d inv = _mm256_set1_pd(kInvL), shift = _mm256_set1_pd(kShift);
+    const __m256d inv = _mm256_set1_pd(kInvN), shift = _mm256_set1_pd(kShift);
     const __m256d shift26 = _mm256_set1_pd(kShift26);
-    const __m256d l1 = _mm256_set1_pd(kL1), l23 = _mm256_set1_pd(kL23);
-    const __m256d c2 = _mm256_set1_pd(kC[2]), c3 = _mm256_set1_pd(kC[3]);
-    const __m256d c4 = _mm256_set1_pd(kC[4]), c5 = _mm256_set1_pd(kC[5]);
-    const __m256d c6 = _mm256_set1_pd(kC[6]), err = _mm256_set1_pd(kFastErr);
+    const __m256d l1 = _mm256_set1_pd(kN1), l23 = _mm256_set1_pd(kN23);
+    const __m256d c2 = _mm256_set1_pd(0.5), c3 = _mm256_set1_pd(kQ3);
+    const __m256d c4 = _mm256_set1_pd(kQ4), c5 = _mm256_set1_pd(kQ5);
+    const __m256d err = _mm256_set1_pd(kFastErr);
     const __m256i absmask = _mm256_set1_epi64x(0x7fffffffffffffffLL);
     const __m256i lo = _mm256_set1_epi64x((long long)kFastLo - 1);
     const __m256i hi = _mm256_set1_epi64x((long long)kFastHi);
     const __m256i shiftbits = _mm256_set1_epi64x((long long)bits_of(kShift));
-    const __m256i m127 = _mm256_set1_epi64x(127), bias = _mm256_set1_epi64x(130944);
+    const __m256i m255 = _mm256_set1_epi64x(255), bias = _mm256_set1_epi64x(261888);
     int e = 0;
     for (; e + 4 <= n; e += 4) {
         __m256d vx = _mm256_loadu_pd(x + e);
@@ -461,9 +459,9 @@ __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x,
         __m256d r2 = _mm256_mul_pd(rd, rd);
         __m256d r4 = _mm256_mul_pd(r2, r2);
         __m256d qa = _mm256_mul_pd(r2, _mm256_add_pd(c2, _mm256_mul_pd(rd, c3)));
-        __m256d qb = _mm256_add_pd(_mm256_add_pd(c4, _mm256_mul_pd(rd, c5)), _mm256_mul_pd(r2, c6));
+        __m256d qb = _mm256_add_pd(c4, _mm256_mul_pd(rd, c5));
         __m256d q = _mm256_add_pd(qa, _mm256_mul_pd(r4, qb));
-        __m256i j = _mm256_and_si256(ki, m127);
+        __m256i j = _mm256_and_si256(ki, m255);
         __m256d th = _mm256_i64gather_pd(kTabShort, j, 8);
         __m256d tl = _mm256_i64gather_pd(kTabRest, j, 8);
         __m256d sh = _mm256_add_pd(th, _mm256_mul_pd(th, rh));
@@ -471,7 +469,7 @@ __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x,
         __m256d low = _mm256_add_pd(_mm256_mul_pd(th, _mm256_add_pd(q, rl)), u);
         __m256d y1 = _mm256_add_pd(sh, _mm256_add_pd(low, err));
         __m256d y2 = _mm256_add_pd(sh, _mm256_sub_pd(low, err));
-        __m256i sb = _mm256_slli_epi64(_mm256_srli_epi64(_mm256_add_epi64(ki, bias), 7), 52);
+        __m256i sb = _mm256_slli_epi64(_mm256_srli_epi64(_mm256_add_epi64(ki, bias), 8), 52);
         _mm256_storeu_pd(y + e, _mm256_mul_pd(y1, _mm256_castsi256_pd(sb)));
         __m256d ok = _mm256_and_pd(_mm256_cmp_pd(y1, y2, _CMP_EQ_OQ), _mm256_castsi256_pd(inside));
         int mask = _mm256_movemask_pd(ok);
