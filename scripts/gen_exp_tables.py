@@ -12,7 +12,8 @@ Writes support/distributions/exp_table.h with mpmath at 80 digits:
     for the accurate path;
   - for the fast path, the reduction by (ln 2)/256: ln(2)/256 as a 34-bit
     part (k times it exact for |k| < 2^19) and the double nearest the rest,
-    256/ln(2), 2^(j/256) as a 26-bit part and the double nearest the rest,
+    256/ln(2), 2^(j/256) as a 26-bit part and the double nearest the rest
+    and as the sum of the two rounded,
     and the coefficients of q(r) ~ exp(r) - 1 - r = r^2/2 + r^3/6 +
     c4 r^4 + r^5/120 on |r| <= rho = (1 + 2^-30) ln(2)/512, c4 = 1/24 +
     alpha rho^2/720 taking up the term r^6/720: |u^6 - alpha u^4| on
@@ -121,22 +122,26 @@ def main():
     w("};")
     w("")
     w("/* 2^(j/256) = short + rest, short of 26 bits and rest the double")
-    w(" * nearest the remainder (the fast path), and 2^(j/128) = hi + mid + lo")
+    w(" * nearest the remainder, and near = short + rest rounded (the fast")
+    w(" * path); 2^(j/128) = hi + mid + lo")
     w(" * (the accurate path); one array per part, so that four lanes gather")
     w(" * each part at once */")
-    parts = {"kTabShort": [], "kTabRest": [], "kTabHi": [], "kTabMid": [], "kTabLo": []}
+    parts = {"kTabShort": [], "kTabRest": [], "kTabNear": [], "kTabHi": [], "kTabMid": [], "kTabLo": []}
     for j in range(256):
         v = mp.mpf(2) ** (mp.mpf(j) / 256)
         t = bits_round(v, 26)
         assert 1 <= t < 2 and abs(v - t) <= mp.mpf(2) ** -26
         parts["kTabShort"].append(t)
         parts["kTabRest"].append(float(v - t))
+        # short + rest rounded (a double addition), within 2^-53 + 2^-80 of
+        # 2^(j/256); the vector form forms it by that addition
+        parts["kTabNear"].append(t + float(v - t))
     for j in range(128):
         a, b, c = triple(mp.mpf(2) ** (mp.mpf(j) / 128))
         parts["kTabHi"].append(a)
         parts["kTabMid"].append(b)
         parts["kTabLo"].append(c)
-    for name in ("kTabShort", "kTabRest", "kTabHi", "kTabMid", "kTabLo"):
+    for name in ("kTabShort", "kTabRest", "kTabNear", "kTabHi", "kTabMid", "kTabLo"):
         vals = parts[name]
         w("static const double %s[%d] = {" % (name, len(vals)))
         for i in range(0, len(vals), 4):

@@ -6,39 +6,46 @@
  *
  * Method: table-driven argument reduction (Tang, ACM TOMS 15, 1989) with
  * the rounding test and the more precise second step of Ziv (ACM TOMS 17,
- * 1991).  x = (k/128) ln 2 + r with k = round(128 x / ln 2), |r| <= rho =
- * (1 + 2^-30) ln(2)/256 < 2^-8.52, and exp(x) = 2^e 2^(j/128) exp(r),
- * k = 128 e + j.  ln(2)/128 is cut into three 35-bit parts L1, L2, L3 and
- * a rest L4 (exp_table.h, from scripts/gen_exp_tables.py), so that k L1,
- * k L2 and k L3 are exact for |k| < 2^18 and a = x - k L1 is exact (a is
- * a multiple of min(ulp(x), ulp(L1)) of magnitude below 2^-8).
+ * 1991).  The constants and tables are in exp_table.h, from
+ * scripts/gen_exp_tables.py.
  *
- * Fast path, in double-double.  a is cut at 2^-35 into rh (27 bits, so
- * that rh times either 26-bit half of the table's leading part is exact)
- * and rl = (a - rh) - k L23 [+ xl for exp_dd], L23 = L2 + L3 rounded;
- * rd = a - k L23 [+ xl] starts the series at once.  With T = 2^(j/128) =
- * th + tl and q(r) = r^2 (1/2 + r/6 + ... + r^4/720) evaluated in double
- * at rd,
- *     exp(x) / 2^e ~ s + low,  s = th + th rh (exact, with its error f),
- *     low = th q + ((((th rl + tl rd) + tl) + th_bot rh) + f).
- * Absolute error of s + low (the value lies in [0.99, 2.02]), in units of
- * 2^-70:
- *   truncation of the series, rho^7/7! e^rho                       0.26
- *   q at rd instead of r (|q'| <= rho, |rd - r| <= 2^-61)          1.41
- *   rounding in q (4 2^-53 relative, q < 2^-18.04)                 1.95
- *     the three above times th < 2                                 7.24
- *   rounding of th q and of the last addition (|low| < 2^-17)      1.00
- *   tl q left out (|tl| <= 2^-53)                                  0.50
- *   the bracket (below 2^-24.9: roundings of 2^-78), the reduction
- *   (k L23 and its roundings, 2^-78.4, times th), the table (2^-106)  0.03
- * in all below 8.8 2^-70 = 1.1 2^-67.  The rounding test forms
- * s + (low + E) and s + (low - E) with E = 2^-66, which covers the bound
- * plus the rounding of low +- E (2^-71); equal results are the correctly
- * rounded value, since rounding is monotone.  The test leaves about 1.5
- * arguments in 10^4 to the accurate path.
+ * Fast path, in double-double, reduced by ln(2)/256: x = (k/256) ln 2 + r,
+ * k = round(256 x / ln 2) = 256 e + j, |r| <= rho = (1 + 2^-30) ln(2)/512
+ * < 2^-9.52, exp(x) = 2^e 2^(j/256) exp(r).  ln(2)/256 = N1 + N23 with N1
+ * of 34 bits, so that k N1 is exact for |k| < 2^19 (|x| < 746) and
+ * a = x - k N1 is exact (a multiple of min(ulp(x), 2^-42) below 2^-9.5).
+ * a is rounded to the grid of 2^-26 into rh (|rh| < 2^-9.5: 18 bits), and
+ * rl = (a - rh) - k N23 [+ xl for exp_dd], a - rh exact; rd = a - k N23
+ * [+ xl] starts the series at once.  The table gives 2^(j/256) = th + tl
+ * with th of 26 bits (|tl| <= 2^-26, rounded at 2^-80) and near = th + tl
+ * rounded (|near - T| <= 2^-53 + 2^-80).  th rh is exact (26 + 18 bits)
+ * and so is s = th + th rh: both are multiples of 2^-51 and |s| < 4.
+ * With q(r) = r^2/2 + r^3/6 + c4 r^4 + r^5/120 evaluated in double at rd
+ * (c4 = 1/24 + alpha rho^2/720 takes up the term r^6/720, see the script),
+ *     exp(x) / 2^e ~ s + low,  low = near q + (th rl + (tl + tl rd)),
+ * from T e^r = th (1 + rh + rl) + tl (1 + r) + T q(r).  Absolute error of
+ * s + low (the value lies in [0.99, 2.02]), in units of 2^-70:
+ *   truncation of q, with the coefficients' rounding (the script)  1.07
+ *   q at rd instead of r (|q'| <= 2^-9.52, |rd - r| <= 2^-62)       0.35
+ *   rounding in q (4 2^-53 relative, q < 2^-20.06)                 0.48
+ *     the three above times near < 2                               3.80
+ *   near - T times q, and the rounding of near q (< 2^-19.06)      0.26
+ *   the last addition (|low| < 2^-19)                              0.13
+ *   the bracket (below 2^-23.9: three roundings below 2^-77), the
+ *   reduction (k N23, its rounding, rl's rounding, the rest of
+ *   ln(2)/256, below 2^-76 after th), tl's own rounding            0.04
+ * in all below 4.3 2^-70 < 2^-67.8.  The rounding test forms
+ * s + (low + E) and s + (low - E) with E = 2^-67, which covers the bound
+ * plus the rounding of low +- E (2^-73); equal results are the correctly
+ * rounded value, since rounding is monotone.  The test leaves about 6
+ * arguments in 10^5 to the accurate path.
  *
- * Accurate path, in triple-double (dd.h).  r = a - k L2 - k L3 - k L4
- * [+ xl] as a triple-double: k L2 and k L3 are exact, k L4 rounds by at
+ * Accurate path, in triple-double (dd.h), reduced by ln(2)/128:
+ * x = (k/128) ln 2 + r, k = round(128 x / ln 2) = 128 e + j, |r| <= rho =
+ * (1 + 2^-30) ln(2)/256 < 2^-8.52.  ln(2)/128 is cut into three 35-bit
+ * parts L1, L2, L3 and a rest L4, so that k L1, k L2 and k L3 are exact
+ * for |k| < 2^18 and a = x - k L1 is exact as above.  r = a - k L2 - k L3
+ * - k L4 [+ xl] as a triple-double: k L2 and k L3 are exact, k L4 rounds by at
  * most 2^-148 and L beyond L4 costs k 2^-166 < 2^-148.  exp(r) - 1 =
  * r (1 + r/2! + ... + r^12/13!) by Horner's rule with td_mul and td_add
  * on triple-double coefficients (rounded at 2^-159 relative); the series
@@ -92,13 +99,13 @@ static inline double from_bits(uint64_t u)
 static const double kShift = 0x1.8p52;   /* rounds to an integer */
 static const double kShift26 = 0x1.8p26; /* rounds to a multiple of 2^-26 */
 static const double kFastErr = 0x1p-67;  /* the fast path's bound, with the test's rounding */
-static const double kFastErrM1 = 0x1.2p-66; /* the same after subtracting 2^-e (expm1) */
+static const double kFastErrM1 = 0x1.2p-66; /* expm1: the bound, the rounding of the subtraction's tail, with room */
 
 /* 2^e for -1022 <= e <= 1023 */
 static inline double pow2i(int e) { return from_bits((uint64_t)(e + 1023) << 52); }
 
-/* x + xl = (k/128) ln 2 + r and exp(x + xl) / 2^e ~ s + low, k = *ki,
- * with an absolute error below 1.1 2^-67 (see above); xl is used when
+/* x + xl = (k/256) ln 2 + r and exp(x + xl) / 2^e ~ s + low, k = *ki,
+ * with an absolute error below 2^-67.8 (see above); xl is used when
  * has_xl */
 static inline __attribute__((always_inline)) void exp_fast(double x, double xl, int has_xl,
                                                           double *s, double *low, int64_t *ki)
@@ -123,7 +130,7 @@ static inline __attribute__((always_inline)) void exp_fast(double x, double xl, 
     int j = (int)(*ki & 255);
     double th = kTabShort[j], tl = kTabRest[j];
     *s = th + th * rh;
-    *low = th * (q + rl) + (tl * (rd + q) + tl);
+    *low = kTabNear[j] * q + (th * rl + (tl + tl * rd));
 }
 
 /* round to odd: th + te rounded to 53 bits, toward zero and then to the
@@ -221,7 +228,7 @@ static void expm1_series_td(const double r[3], double w[3])
 }
 
 /* exp(x + xl) correctly rounded, for |x| < 746 */
-static double exp_accurate_dd(double x, double xl)
+__attribute__((noinline)) static double exp_accurate_dd(double x, double xl)
 {
     double r[3], w[3], y[3];
     int64_t ki = reduce_td(x, xl, r);
@@ -243,8 +250,8 @@ static double exp_accurate_dd(double x, double xl)
  * P + Q = G + s 2^(e + 1074) exactly, and the test forms P + (Q + (L +- Es))
  * with L = low 2^(e + 1074).  Es is the fast path's bound scaled, plus
  * 2^-52 for the roundings of L and of the sums (at most 2^-54 from
- * |Q| <= 1/2, and 2^-68.9 scaled from |L| < 2^-17 scaled, within the
- * bound's own margin); equal results are the correctly rounded value. */
+ * |Q| <= 1/2, and below 2^-70.4 scaled from |L| < 2^-19 scaled, within
+ * the bound's own margin); equal results are the correctly rounded value. */
 static double exp_edge(double x, double xl, int has_xl)
 {
     double s, low;
@@ -276,7 +283,7 @@ static double exp_edge(double x, double xl, int has_xl)
 static const double kOverflow = 0x1.62e42fefa39efp+9; /* the largest x with a finite exp(x) */
 
 /* x outside [2^-54, 708] in magnitude */
-static double exp_special(double x)
+__attribute__((noinline, cold)) static double exp_special(double x)
 {
     double ax = x < 0.0 ? -x : x;
     if (!(ax == ax)) return x + x; /* NaN, quiet */
@@ -295,9 +302,9 @@ static inline __attribute__((always_inline)) int exp_try(double x, double *y)
     exp_fast(x, 0.0, 0, &s, &low, &ki);
     double y1 = s + (low + kFastErr);
     double y2 = s + (low - kFastErr);
-    /* the bits of 2^e: ki + 1023 * 256 > 0 throughout the fast range */
-    double scale = from_bits(((uint64_t)(ki + 261888) >> 8) << 52);
-    *y = y1 * scale;
+    /* y1 2^e, both normal throughout the fast range: e added to the
+     * exponent field (ki + 1023 * 256 > 0 there) */
+    *y = from_bits(bits_of(y1) + (((uint64_t)(ki + 261888) >> 8) << 52) - 0x3ff0000000000000ULL);
     return y1 == y2;
 }
 
@@ -443,6 +450,7 @@ __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x,
     const __m256i hi = _mm256_set1_epi64x((long long)kFastHi);
     const __m256i shiftbits = _mm256_set1_epi64x((long long)bits_of(kShift));
     const __m256i m255 = _mm256_set1_epi64x(255), bias = _mm256_set1_epi64x(261888);
+    const __m256i one = _mm256_set1_epi64x(0x3ff0000000000000LL);
     int e = 0;
     for (; e + 4 <= n; e += 4) {
         __m256d vx = _mm256_loadu_pd(x + e);
@@ -465,12 +473,14 @@ __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x,
         __m256d th = _mm256_i64gather_pd(kTabShort, j, 8);
         __m256d tl = _mm256_i64gather_pd(kTabRest, j, 8);
         __m256d sh = _mm256_add_pd(th, _mm256_mul_pd(th, rh));
-        __m256d u = _mm256_add_pd(_mm256_mul_pd(tl, _mm256_add_pd(rd, q)), tl);
-        __m256d low = _mm256_add_pd(_mm256_mul_pd(th, _mm256_add_pd(q, rl)), u);
+        __m256d tn = _mm256_add_pd(th, tl); /* kTabNear[j], as the table holds it */
+        __m256d u = _mm256_add_pd(_mm256_mul_pd(th, rl), _mm256_add_pd(tl, _mm256_mul_pd(tl, rd)));
+        __m256d low = _mm256_add_pd(_mm256_mul_pd(tn, q), u);
         __m256d y1 = _mm256_add_pd(sh, _mm256_add_pd(low, err));
         __m256d y2 = _mm256_add_pd(sh, _mm256_sub_pd(low, err));
         __m256i sb = _mm256_slli_epi64(_mm256_srli_epi64(_mm256_add_epi64(ki, bias), 8), 52);
-        _mm256_storeu_pd(y + e, _mm256_mul_pd(y1, _mm256_castsi256_pd(sb)));
+        __m256i yb = _mm256_sub_epi64(_mm256_add_epi64(_mm256_castpd_si256(y1), sb), one);
+        _mm256_storeu_pd(y + e, _mm256_castsi256_pd(yb));
         __m256d ok = _mm256_and_pd(_mm256_cmp_pd(y1, y2, _CMP_EQ_OQ), _mm256_castsi256_pd(inside));
         int mask = _mm256_movemask_pd(ok);
         if (mask != 15)
