@@ -265,7 +265,9 @@ static double exp_edge(double x, double xl, int has_xl)
             if (e <= 1023) return y1 * pow2i(e);
             return (y1 * pow2i(1023)) * 2.0;
         }
-        if (e > -1022) return exp_accurate_dd(x, xl);
+        /* at e = -1022 only a value below 1 is rounded as a subnormal
+         * below: above it G + s 2^52 would round at quantum 2 */
+        if (e > -1022 || y1 >= 1.0) return exp_accurate_dd(x, xl);
     }
     const double G = 0x1p52;
     double sc = from_bits((uint64_t)(e + 1074 + 1023) << 52);
@@ -331,10 +333,14 @@ int exp_fast_path(double x, double *y)
     return exp_try(x, y);
 }
 
+/* the accurate path alone, also where the edge's test would decide (the
+ * subnormal results and those near the overflow threshold) */
 double exp_accurate(double x)
 {
-    if (!in_fast_range(x)) return xexp(x);
-    return exp_accurate_dd(x, 0.0);
+    double ax = x < 0.0 ? -x : x;
+    if (in_fast_range(x) || (ax >= 708.0 && x >= -746.0 && x <= kOverflow))
+        return exp_accurate_dd(x, 0.0);
+    return xexp(x);
 }
 
 double exp_dd(double xh, double xl)
