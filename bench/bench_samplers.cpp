@@ -5,6 +5,8 @@
 // number, so that their ratio shows how a whole call (set-up included)
 // grows with n.  The per_draw counter is the time of a call over its draws.
 // The thread count is the modules' own default unless GIBBS_THREADS is set.
+// GIBBS_BENCH_BEFORE_MEX_DIR=<dir> also times the modules built there (an
+// older tree's), each size beside this build's, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -58,12 +60,12 @@ sim_data simulate(int n, int k)
     return d;
 }
 
-host_module *open_module(const char *name, benchmark::State &state)
+host_module *open_module(const char *name, benchmark::State &state, bool before)
 {
     std::string why;
     // GIBBS_BENCH_MEX_DIR points at other builds of the modules (an older
     // tree's, to compare with)
-    const char *dir = getenv("GIBBS_BENCH_MEX_DIR");
+    const char *dir = getenv(before ? "GIBBS_BENCH_BEFORE_MEX_DIR" : "GIBBS_BENCH_MEX_DIR");
     std::string path = std::string(dir && *dir ? dir : GIBBS_MEX_DIR) + "/" + name + GIBBS_MODULE_SUFFIX;
     host_module *m = host_open(path, &why);
     if (!m)
@@ -74,9 +76,9 @@ host_module *open_module(const char *name, benchmark::State &state)
 // Runs the module once per iteration with the inputs given; the inputs stay
 // ours and are released here.
 void run_calls(benchmark::State &state, const char *name, int nlhs, int ndraws,
-               std::vector<host_array> &owned)
+               std::vector<host_array> &owned, bool before)
 {
-    host_module *m = open_module(name, state);
+    host_module *m = open_module(name, state, before);
     if (!m)
         return;
     std::vector<const mxArray *> inputs;
@@ -108,7 +110,7 @@ std::vector<double> prior_precision(int k)
 
 const std::string seed = "bench seed phrase";
 
-void BM_tembrik(benchmark::State &state)
+void BM_tembrik(benchmark::State &state, bool before)
 {
     const int n = (int)state.range(0);
     const int k = (int)state.range(1);
@@ -128,10 +130,10 @@ void BM_tembrik(benchmark::State &state)
     in.emplace_back(host_create_matrix(k, k, prior_precision(k)));
     in.emplace_back(host_create_matrix(k, 1, {}));
     in.emplace_back(host_create_char(1, seed.size(), seed));
-    run_calls(state, "tembrik", 4, ndraws, in);
+    run_calls(state, "tembrik", 4, ndraws, in, before);
 }
 
-void BM_nuvask(benchmark::State &state)
+void BM_nuvask(benchmark::State &state, bool before)
 {
     const int n = (int)state.range(0);
     const int k = (int)state.range(1);
@@ -149,16 +151,34 @@ void BM_nuvask(benchmark::State &state)
     in.emplace_back(host_create_matrix(k, k, prior_precision(k)));
     in.emplace_back(host_create_matrix(k, 1, {}));
     in.emplace_back(host_create_char(1, seed.size(), seed));
-    run_calls(state, "nuvask", 5, ndraws, in);
+    run_calls(state, "nuvask", 5, ndraws, in, before);
 }
+
+// {n, k, draws}
+const int kChainSizes[][3] = {
+    {1000, 5, 200}, {10000, 10, 100}, {100000, 10, 10}, {1000000, 10, 10}, {10000, 40, 50}};
 
 }  // namespace
 
-// {n, k, draws}
-#define CHAIN_SIZES                                                                        \
-    Args({1000, 5, 200})->Args({10000, 10, 100})->Args({100000, 10, 10})->Args({1000000, 10, 10}) \
-        ->Args({10000, 40, 50})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()
-BENCHMARK(BM_tembrik)->CHAIN_SIZES;
-BENCHMARK(BM_nuvask)->CHAIN_SIZES;
-
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const char *before = getenv("GIBBS_BENCH_BEFORE_MEX_DIR");
+    const bool beside = before && *before;
+    struct {
+        const char *name;
+        void (*fn)(benchmark::State &, bool);
+    } chains[] = {{"BM_tembrik", BM_tembrik}, {"BM_nuvask", BM_nuvask}};
+    for (const auto &c : chains)
+        for (const auto &z : kChainSizes)
+            for (int b = beside ? 1 : 0; b >= 0; b--)
+                benchmark::RegisterBenchmark(b ? (std::string(c.name) + "_before").c_str() : c.name,
+                                             c.fn, b != 0)
+                    ->Args({z[0], z[1], z[2]})
+                    ->Unit(benchmark::kMillisecond)
+                    ->MeasureProcessCPUTime()
+                    ->UseRealTime();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,7 +2,7 @@
 # generators_beside.sh: the generators of this tree and of an older one,
 # timed in turns by the same program (bench_generators_beside.cpp, which
 # uses only the package's public calls), one pinned core; prints ns per
-# variate and the ratios older / this.
+# variate (per element for the runs) and the ratios older / this.
 #
 #   bench/generators_beside.sh OLD_SOURCE OLD_BUILD [BUILD]   (BUILD: build)
 #
@@ -29,7 +29,7 @@ g++ "${flags[@]}" -I"$here/../support/random" "$here/bench_generators_beside.cpp
 for r in $(seq "$rounds"); do
   for v in old new; do
     taskset -c "$core" "$work/$v" --benchmark_min_time=0.3 --benchmark_format=csv 2>/dev/null |
-      awk -F, -v v=$v '/^"BM_/ {gsub(/"/, "", $1); print v, $1, $3}' >> "$work/times"
+      awk -F, -v v=$v '/^"BM_/ {gsub(/"/, "", $1); print v, $1, ($7 != "" ? 1e9 / $7 : $3)}' >> "$work/times"
   done
 done
 python3 - "$work/times" <<'PY'

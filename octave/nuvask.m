@@ -120,8 +120,11 @@
 % @var{r_rate}, and @var{r_shape} when @var{r_rate} is not 0, outside the
 % positive single-precision range (1.2e-38 to 3.4e38) in which the
 % generators take them; a @var{prior_prec} that is not symmetric or has a
-% negative diagonal element; a call whose outputs and working storage
-% exceed the machine's memory (the message says how much it needs).  A
+% negative diagonal element; a call whose outputs (counted twice, since
+% the host copies them on return) and working storage exceed the memory
+% available to the process (the system's available memory, a memory
+% cgroup's limit, ulimit -v or -d), refused before anything is allocated
+% (the message says how much it needs).  A
 % posterior precision that is not positive definite (collinear columns of
 % @var{X} with a flat prior, an indefinite @var{prior_prec}) ends the
 % call in the chain, with the cause; so do results that overflow to NaN

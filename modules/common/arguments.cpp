@@ -19,6 +19,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <string.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -239,29 +242,106 @@ void add_bytes(uint64_t *total, uint64_t count1, uint64_t count2, uint64_t size)
     *total = bytes > UINT64_MAX - t ? UINT64_MAX : t + bytes;
 }
 
-uint64_t physical_memory(void)
+#if !defined(_WIN32)
+/* The first number after key in the text file path (for key NULL, the
+ * first number of the file); 0 when the file or the key is missing, and
+ * UINT64_MAX for a limit written "max". */
+static uint64_t read_number(const char *path, const char *key)
+{
+    FILE *f = fopen(path, "r");
+    if (!f)
+        return 0;
+    char line[256];
+    uint64_t value = 0;
+    size_t klen = key ? strlen(key) : 0;
+    while (fgets(line, sizeof line, f)) {
+        if (key && strncmp(line, key, klen) != 0)
+            continue;
+        const char *p = line + klen;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (strncmp(p, "max", 3) == 0)
+            value = UINT64_MAX;
+        else
+            value = strtoull(p, NULL, 10);
+        break;
+    }
+    fclose(f);
+    return value;
+}
+
+static void keep_least(uint64_t *least, uint64_t limit, uint64_t used)
+{
+    uint64_t left = limit > used ? limit - used : 0;
+    if (left < *least)
+        *least = left;
+}
+#endif
+
+uint64_t available_memory(void)
 {
 #if defined(_WIN32)
     MEMORYSTATUSEX status;
     status.dwLength = sizeof status;
-    if (GlobalMemoryStatusEx(&status))
-        return (uint64_t)status.ullTotalPhys;
+    if (GlobalMemoryStatusEx(&status)) {
+        uint64_t least = (uint64_t)status.ullAvailPhys;
+        if ((uint64_t)status.ullAvailVirtual < least)
+            least = (uint64_t)status.ullAvailVirtual;
+        return least;
+    }
     return UINT64_MAX;
 #else
-    long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page <= 0)
-        return UINT64_MAX;
-    return (uint64_t)pages * (uint64_t)page;
+    uint64_t least = UINT64_MAX;
+    /* MemAvailable counts the caches the system would give up; without it
+     * (kernels before 3.14) the free memory. */
+    uint64_t avail = read_number("/proc/meminfo", "MemAvailable:");
+    if (avail == 0)
+        avail = read_number("/proc/meminfo", "MemFree:");
+    if (avail != 0)
+        keep_least(&least, avail * 1024, 0);
+    else {
+        long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && page > 0)
+            keep_least(&least, (uint64_t)pages * (uint64_t)page, 0);
+    }
+    /* The memory cgroup the process runs in (v2, then v1). */
+    uint64_t cg = read_number("/sys/fs/cgroup/memory.max", NULL);
+    if (cg != 0 && cg != UINT64_MAX)
+        keep_least(&least, cg, read_number("/sys/fs/cgroup/memory.current", NULL));
+    cg = read_number("/sys/fs/cgroup/memory/memory.limit_in_bytes", NULL);
+    if (cg != 0 && cg < (UINT64_C(1) << 62))
+        keep_least(&least, cg, read_number("/sys/fs/cgroup/memory/memory.usage_in_bytes", NULL));
+    /* The process's own limits (ulimit -v, ulimit -d) over its present
+     * address space and data segment, in pages in /proc/self/statm. */
+    uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
+    uint64_t size = 0, data = 0;
+    FILE *f = fopen("/proc/self/statm", "r");
+    if (f) {
+        unsigned long long v[7] = {0, 0, 0, 0, 0, 0, 0};
+        if (fscanf(f, "%llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3], &v[4],
+                   &v[5], &v[6]) == 7) {
+            size = (uint64_t)v[0] * page;
+            data = (uint64_t)v[5] * page;
+        }
+        fclose(f);
+    }
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+        keep_least(&least, (uint64_t)rl.rlim_cur, size);
+    if (getrlimit(RLIMIT_DATA, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+        keep_least(&least, (uint64_t)rl.rlim_cur, data);
+    return least;
 #endif
 }
 
 void need_memory(const char *prefix, uint64_t bytes, int ndraws, int n, int k)
 {
-    uint64_t have = physical_memory();
+    uint64_t have = available_memory();
     if (bytes > have)
-        refuse("%s: ndraws = %d with a %d-by-%d X needs %.1f GB for its outputs and working "
-               "storage, more than the %.1f GB of memory this machine has.", prefix, ndraws, n,
-               k, (double)bytes / 1e9, (double)have / 1e9);
+        refuse("%s: ndraws = %d with a %d-by-%d X needs %.1f GB for its outputs (twice: the "
+               "host copies them on return) and working storage, more than the %.1f GB of "
+               "memory available to this process.", prefix, ndraws, n, k, (double)bytes / 1e9,
+               (double)have / 1e9);
 }
 
 void need_finite_outputs(const char *prefix, mxArray **outs, int count)

@@ -61,11 +61,16 @@ void prior_input(const char *prefix, const mxArray *prec, const mxArray *pm, int
 void add_bytes(uint64_t *total, uint64_t count1, uint64_t count2, uint64_t size);
 
 /* Raises the error, saying how much the call with ndraws draws and an
- * n-by-k X needs, unless bytes fit in the machine's physical memory. */
+ * n-by-k X needs, unless bytes fit in the memory available to the process.
+ * bytes counts the outputs twice: the host copies them when the call
+ * returns, while the module's own still exist. */
 void need_memory(const char *prefix, uint64_t bytes, int ndraws, int n, int k);
 
-/* The machine's physical memory in bytes (UINT64_MAX when unknown). */
-uint64_t physical_memory(void);
+/* Bytes the process can still take (UINT64_MAX when unknown): the least of
+ * the system's available memory, what the memory cgroup's limit leaves
+ * over its usage, and what the address-space and data limits leave over
+ * the process's present sizes. */
+uint64_t available_memory(void);
 
 /* Raises the error unless every element of the outputs outs[0..count-1]
  * is finite: extreme but finite data (X of 1e300) can overflow the chain,

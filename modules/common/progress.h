@@ -11,7 +11,11 @@
  * GIBBS_PROGRESS holds the seconds between lines ("5", "0.5"); a value that
  * is not a number ("on", "yes") asks for a line every 10 seconds; unset,
  * empty, 0 or less, "off", "no" and "false" leave the chain silent.  The
- * variable is read once per call, when the chain starts.
+ * variable is read once per call, when the chain starts, and so is
+ * GIBBS_PROGRESS_LABEL: when it is set (chains_run sets "chain 2 of 4"),
+ * it follows the module's name in every line,
+ *
+ *   tembrik: chain 2 of 4: draw 1200 of 5000 (24%), 12.0 s elapsed, ...
  *
  * Off, the only cost is the test of one flag per draw; on, one reading of
  * the monotonic clock per draw.  Nothing here touches the random stream or
@@ -33,6 +37,7 @@
 
 static int progress_on = 0;
 static const char *progress_module = "";
+static char progress_label[64] = "";
 static int progress_total = 0;
 static double progress_every = 10.0;
 static double progress_begin = 0.0;
@@ -102,6 +107,12 @@ static void progress_start(const char *module, int ndraws)
         return; /* 0, a negative number or NaN */
     }
     progress_module = module;
+    /* the label with its separator, cut to the buffer */
+    const char *label = getenv("GIBBS_PROGRESS_LABEL");
+    if (label != NULL && *label != '\0')
+        snprintf(progress_label, sizeof progress_label, " %.50s:", label);
+    else
+        progress_label[0] = '\0';
     progress_total = ndraws;
     progress_every = every;
     progress_begin = progress_clock();
@@ -116,7 +127,7 @@ static void progress_report(int done)
     char spent[32], left[32];
     if (done >= progress_total) {
         progress_duration(spent, sizeof spent, elapsed);
-        mexPrintf("%s: %d draws done in %s\n", progress_module, done, spent);
+        mexPrintf("%s:%s %d draws done in %s\n", progress_module, progress_label, done, spent);
         progress_flush();
         progress_on = 0;
         return;
@@ -128,8 +139,9 @@ static void progress_report(int done)
     progress_next = now + progress_every;
     progress_duration(spent, sizeof spent, elapsed);
     progress_duration(left, sizeof left, elapsed / done * (double)(progress_total - done));
-    mexPrintf("%s: draw %d of %d (%d%%), %s elapsed, about %s left\n", progress_module, done,
-              progress_total, (int)(100.0 * done / progress_total), spent, left);
+    mexPrintf("%s:%s draw %d of %d (%d%%), %s elapsed, about %s left\n", progress_module,
+              progress_label, done, progress_total, (int)(100.0 * done / progress_total), spent,
+              left);
     progress_flush();
 }
 

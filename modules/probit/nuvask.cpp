@@ -26,15 +26,16 @@
 
 static const char prefix[] = "nuvor";
 
-/* Bytes the call holds at once: the five outputs, the chain's working
+/* Bytes the call holds at once: the five outputs twice over (the host's
+ * copy made on return beside the module's own), the chain's working
  * storage (three n-by-k copies of X, the k-by-k matrices, the vectors and
  * the row pointers of range storage) and the scratch of the draws it calls
  * (the inverse's copy of A, the truncated draws' six vectors). */
 static uint64_t call_bytes(int ndraws, int n, int k)
 {
     uint64_t total = 0;
-    add_bytes(&total, (uint64_t)ndraws, (uint64_t)k + 1, sizeof(double));
-    add_bytes(&total, (uint64_t)n, 3, sizeof(double));
+    add_bytes(&total, 2 * (uint64_t)ndraws, (uint64_t)k + 1, sizeof(double));
+    add_bytes(&total, 2 * (uint64_t)n, 3, sizeof(double));
     add_bytes(&total, (uint64_t)n, 3 * (uint64_t)k, sizeof(double));
     add_bytes(&total, (uint64_t)k, 3 * (uint64_t)k, sizeof(double));
     add_bytes(&total, (uint64_t)n, 12, sizeof(double));

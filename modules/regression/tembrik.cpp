@@ -27,14 +27,15 @@
 
 static const char prefix[] = "tembol";
 
-/* Bytes the call holds at once: the four outputs, the chain's working
+/* Bytes the call holds at once: the four outputs twice over (the host's
+ * copy made on return beside the module's own), the chain's working
  * storage (three n-by-k copies of X, the k-by-k matrices, the vectors and
  * the row pointers of range storage) and the scratch of the inverse. */
 static uint64_t call_bytes(int ndraws, int n, int k)
 {
     uint64_t total = 0;
-    add_bytes(&total, (uint64_t)ndraws, (uint64_t)k + 2, sizeof(double));
-    add_bytes(&total, (uint64_t)n, 1, sizeof(double));
+    add_bytes(&total, 2 * (uint64_t)ndraws, (uint64_t)k + 2, sizeof(double));
+    add_bytes(&total, 2 * (uint64_t)n, 1, sizeof(double));
     add_bytes(&total, (uint64_t)n, 3 * (uint64_t)k, sizeof(double));
     add_bytes(&total, (uint64_t)k, 4 * (uint64_t)k, sizeof(double));
     add_bytes(&total, (uint64_t)n, 3, sizeof(double));

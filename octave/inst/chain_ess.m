@@ -32,19 +32,19 @@ function [ess, mcse, iact, lrvar] = chain_ess (draws, b)
     print_usage ();
   endif
   if (! (isnumeric (draws) && isreal (draws) && ndims (draws) == 2))
-    error ("chain_ess: DRAWS must be a real n-by-k matrix");
+    error ("gibbsmex:invalid_input", "chain_ess: DRAWS must be a real n-by-k matrix");
   endif
   if (isvector (draws))
     draws = draws(:);
   endif
   n = rows (draws);
   if (n < 4)
-    error ("chain_ess: DRAWS needs at least 4 rows, has %d", n);
+    error ("gibbsmex:invalid_input", "chain_ess: DRAWS needs at least 4 rows, has %d", n);
   endif
   if (nargin < 2)
     b = floor (sqrt (n));
   elseif (! (isscalar (b) && b == fix (b) && b >= 1 && b < n))
-    error ("chain_ess: B must be a whole number from 1 to %d", n - 1);
+    error ("gibbsmex:invalid_input", "chain_ess: B must be a whole number from 1 to %d", n - 1);
   endif
   draws = double (draws);
   centred = draws - mean (draws, 1);

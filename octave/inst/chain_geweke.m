@@ -27,11 +27,11 @@ function z = chain_geweke (draws, first = 0.1, last = 0.5)
     print_usage ();
   endif
   if (! (isnumeric (draws) && isreal (draws) && ndims (draws) == 2))
-    error ("chain_geweke: DRAWS must be a real n-by-k matrix");
+    error ("gibbsmex:invalid_input", "chain_geweke: DRAWS must be a real n-by-k matrix");
   endif
   if (! (isscalar (first) && isscalar (last) && first > 0 && last > 0
          && first + last <= 1))
-    error ("chain_geweke: FIRST and LAST must be positive fractions adding up to at most 1");
+    error ("gibbsmex:invalid_input", "chain_geweke: FIRST and LAST must be positive fractions adding up to at most 1");
   endif
   if (isvector (draws))
     draws = draws(:);
@@ -40,7 +40,7 @@ function z = chain_geweke (draws, first = 0.1, last = 0.5)
   na = floor (first * n);
   nb = floor (last * n);
   if (na < 4 || nb < 4)
-    error ("chain_geweke: too few draws (%d) for segments of at least 4", n);
+    error ("gibbsmex:invalid_input", "chain_geweke: too few draws (%d) for segments of at least 4", n);
   endif
   a = double (draws(1:na,:));
   b = double (draws(n-nb+1:n,:));

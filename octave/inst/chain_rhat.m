@@ -33,7 +33,7 @@ function [rhat, W, B] = chain_rhat (chains)
   endif
   if (iscell (chains))
     if (isempty (chains) || ! all (cellfun (@(c) isnumeric (c) && ismatrix (c), chains(:))))
-      error ("chain_rhat: CHAINS must be a cell array of n-by-k matrices");
+      error ("gibbsmex:invalid_input", "chain_rhat: CHAINS must be a cell array of n-by-k matrices");
     endif
     ## A vector is one parameter's chain.
     chains = cellfun (@double, chains(:), "uniformoutput", false);
@@ -44,17 +44,17 @@ function [rhat, W, B] = chain_rhat (chains)
     endfor
     k = cellfun (@columns, chains);
     if (any (k != k(1)))
-      error ("chain_rhat: every chain must have the same number of columns");
+      error ("gibbsmex:invalid_input", "chain_rhat: every chain must have the same number of columns");
     endif
     n = min (cellfun (@rows, chains));
     chains = cat (3, cellfun (@(c) c(1:n,:), chains, "uniformoutput", false){:});
   elseif (! (isnumeric (chains) && isreal (chains) && ndims (chains) <= 3))
-    error ("chain_rhat: CHAINS must be an n-by-k-by-m array or a cell array");
+    error ("gibbsmex:invalid_input", "chain_rhat: CHAINS must be an n-by-k-by-m array or a cell array");
   endif
   [n, k, m] = size (chains);
   half = floor (n / 2);
   if (half < 2)
-    error ("chain_rhat: each chain needs at least 4 draws, has %d", n);
+    error ("gibbsmex:invalid_input", "chain_rhat: each chain needs at least 4 draws, has %d", n);
   endif
   ## The 2m half-chains, as a half-by-k-by-2m array; an odd middle draw is
   ## left out.

@@ -33,7 +33,7 @@ function s = chain_summary (draws, names = {}, probs = [0.025, 0.5, 0.975])
     print_usage ();
   endif
   if (! (isnumeric (draws) && isreal (draws) && ndims (draws) == 2))
-    error ("chain_summary: DRAWS must be a real n-by-k matrix");
+    error ("gibbsmex:invalid_input", "chain_summary: DRAWS must be a real n-by-k matrix");
   endif
   if (isvector (draws))
     draws = draws(:);
@@ -45,13 +45,13 @@ function s = chain_summary (draws, names = {}, probs = [0.025, 0.5, 0.975])
     names = cellstr (names);
   endif
   if (! iscellstr (names) || numel (names) != k)
-    error ("chain_summary: NAMES must be a cell array of %d labels", k);
+    error ("gibbsmex:invalid_input", "chain_summary: NAMES must be a cell array of %d labels", k);
   endif
   if (! (isnumeric (probs) && isvector (probs) && all (probs >= 0 & probs <= 1)))
-    error ("chain_summary: PROBS must be a vector of levels between 0 and 1");
+    error ("gibbsmex:invalid_input", "chain_summary: PROBS must be a vector of levels between 0 and 1");
   endif
   if (n < 40)
-    error ("chain_summary: DRAWS needs at least 40 rows, has %d", n);
+    error ("gibbsmex:invalid_input", "chain_summary: DRAWS needs at least 40 rows, has %d", n);
   endif
   draws = double (draws);
   r.names = names(:)';

@@ -72,7 +72,7 @@ function res = chains_run (module, args, m, varargin)
     print_usage ();
   endif
   if (! ischar (module) || ! any (strcmp (module, {"nuvask", "tembrik"})))
-    error ("chains_run: MODULE must be \"nuvask\" or \"tembrik\"");
+    error ("gibbsmex:invalid_input", "chains_run: MODULE must be \"nuvask\" or \"tembrik\"");
   endif
   if (strcmp (module, "nuvask"))
     nin = 9;
@@ -82,11 +82,11 @@ function res = chains_run (module, args, m, varargin)
     nout = 4;
   endif
   if (! iscell (args) || numel (args) != nin)
-    error ("chains_run: ARGS must be a cell array of the %d inputs of %s, without the seed",
+    error ("gibbsmex:invalid_input", "chains_run: ARGS must be a cell array of the %d inputs of %s, without the seed",
            nin, module);
   endif
   if (! (isnumeric (m) && isscalar (m) && m >= 2 && m == fix (m) && m < 1e5))
-    error ("chains_run: M must be a whole number of chains, at least 2");
+    error ("gibbsmex:invalid_input", "chains_run: M must be a whole number of chains, at least 2");
   endif
 
   base = "";
@@ -95,13 +95,13 @@ function res = chains_run (module, args, m, varargin)
   connections = [];
   limit = 1.05;
   if (mod (numel (varargin), 2) != 0)
-    error ("chains_run: options come in name, value pairs");
+    error ("gibbsmex:invalid_input", "chains_run: options come in name, value pairs");
   endif
   for i = 1:2:numel (varargin)
     name = varargin{i};
     value = varargin{i+1};
     if (! ischar (name))
-      error ("chains_run: option names must be strings");
+      error ("gibbsmex:invalid_input", "chains_run: option names must be strings");
     endif
     switch (lower (name))
       case "phrase"
@@ -109,16 +109,23 @@ function res = chains_run (module, args, m, varargin)
       case "phrases"
         phrases = value;
       case "workers"
-        if (! (isscalar (value) && value >= 1 && value == fix (value)))
-          error ("chains_run: \"workers\" must be a whole number, at least 1");
+        if (! (isnumeric (value) && isreal (value) && isscalar (value) && value >= 1
+               && value == fix (value)))
+          error ("gibbsmex:invalid_option", "chains_run: \"workers\" must be a whole number, at least 1");
         endif
         workers = value;
       case "connections"
         connections = value;
       case "rhat_limit"
-        limit = value;
+        if (! (isnumeric (value) && isreal (value) && isscalar (value) && value > 0
+               && ! isnan (value)))
+          error ("gibbsmex:invalid_option", "chains_run: \"rhat_limit\" must be a number above 0");
+        endif
+        limit = double (value);
       otherwise
-        error ("chains_run: unknown option \"%s\"", name);
+        error ("gibbsmex:unknown_option", "%s",
+               __nearest_name__ ("chains_run", name,
+                                 {"phrase", "phrases", "workers", "connections", "rhat_limit"}));
     endswitch
   endfor
 
@@ -126,7 +133,7 @@ function res = chains_run (module, args, m, varargin)
     [phrases, seeds] = seed_phrases (base, m);
   else
     if (! iscellstr (phrases) || numel (phrases) != m)
-      error ("chains_run: \"phrases\" must be a cell array of %d phrases", m);
+      error ("gibbsmex:invalid_input", "chains_run: \"phrases\" must be a cell array of %d phrases", m);
     endif
     phrases = phrases(:)';
     seeds = seed_pair (phrases);
@@ -134,16 +141,27 @@ function res = chains_run (module, args, m, varargin)
     if (numel (first) < m)
       dup = find (accumarray (again(:), 1) > 1, 1);
       same = find (again == dup);
-      error ("chains_run: phrases \"%s\" and \"%s\" give the same seed pair, so the same chain",
+      error ("gibbsmex:same_seed_pair", "chains_run: phrases \"%s\" and \"%s\" give the same seed pair, so the same chain",
              phrases{same(1)}, phrases{same(2)});
     endif
   endif
 
+  ## Numeric inputs go to the module as full matrices: Octave 7.3 leaks a
+  ## few bytes a call when a MEX file reads a diagonal matrix or a range.
+  for i = 1:numel (args)
+    if (isnumeric (args{i}) || islogical (args{i}))
+      args{i} = full (args{i});
+    endif
+  endfor
   ## The module goes by name: a handle to a compiled function that travels
-  ## to parcellfun's workers makes Octave 7 crash when it exits.
-  run_one = @(phrase) nthargout (1:nout, @feval, module, args{:}, phrase);
+  ## to parcellfun's workers makes Octave 7 crash when it exits.  Each chain
+  ## takes the progress setting of this call with it, and its label: a
+  ## worker process keeps the environment of its start.
+  progress = getenv ("GIBBS_PROGRESS");
+  labels = arrayfun (@(i) sprintf ("chain %d of %d", i, m), 1:m, "UniformOutput", false);
+  run_one = @(phrase, label) __chain_call__ (module, args, phrase, nout, progress, label);
   if (! isempty (connections))
-    results = netcellfun (connections, run_one, phrases, "UniformOutput", false,
+    results = netcellfun (connections, run_one, phrases, labels, "UniformOutput", false,
                           "ErrorHandler", @chain_failed);
   else
     if (isempty (workers))
@@ -153,16 +171,16 @@ function res = chains_run (module, args, m, varargin)
       workers = 1;
     endif
     if (workers > 1)
-      results = parcellfun (workers, run_one, phrases, "UniformOutput", false,
+      results = parcellfun (workers, run_one, phrases, labels, "UniformOutput", false,
                             "ErrorHandler", @chain_failed, "VerboseLevel", 0);
     else
-      results = cellfun (run_one, phrases, "UniformOutput", false,
+      results = cellfun (run_one, phrases, labels, "UniformOutput", false,
                          "ErrorHandler", @chain_failed);
     endif
   endif
   for i = 1:m
     if (isstruct (results{i}))
-      error ("chains_run: chain %d (phrase \"%s\") failed: %s", i, phrases{i},
+      error ("gibbsmex:chain_failed", "chains_run: chain %d (phrase \"%s\") failed: %s", i, phrases{i},
              results{i}.message);
     endif
   endfor

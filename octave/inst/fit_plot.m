@@ -23,7 +23,7 @@ function h = fit_plot (fit, varargin)
     print_usage ();
   endif
   if (! (isstruct (fit) && isscalar (fit) && isfield (fit, "burn") && isfield (fit, "model")))
-    error ("fit_plot: FIT must be a result of hetregress or hetprobit");
+    error ("gibbsmex:invalid_input", "fit_plot: FIT must be a result of hetregress or hetprobit");
   endif
   file = "";
   c = [];
@@ -32,7 +32,7 @@ function h = fit_plot (fit, varargin)
     a = varargin{i};
     if (ischar (a) && strcmpi (a, "chain"))
       if (i == numel (varargin))
-        error ("fit_plot: \"chain\" needs a value");
+        error ("gibbsmex:invalid_input", "fit_plot: \"chain\" needs a value");
       endif
       c = varargin{i+1};
       i += 2;
@@ -47,7 +47,7 @@ function h = fit_plot (fit, varargin)
   if (isempty (c))
     c = 1:m;
   elseif (! (isscalar (c) && c == fix (c) && c >= 1 && c <= m))
-    error ("fit_plot: CHAIN must be a whole number from 1 to %d", m);
+    error ("gibbsmex:invalid_input", "fit_plot: CHAIN must be a whole number from 1 to %d", m);
   endif
   draws = [fit.burn.beta(:,:,c); fit.beta(:,:,c)];
   if (isfield (fit, "sigma2"))
@@ -56,9 +56,10 @@ function h = fit_plot (fit, varargin)
   if (! isempty (fit.options.r_prior))
     draws = [draws, [fit.burn.r(:,:,c); fit.r(:,:,c)]];
   endif
-  args = {draws, fit.params};
+  ## sigma2 and r are positive: their densities are kept above 0
+  args = {draws, fit.params, "positive", ismember(fit.params, {"sigma2", "r"})};
   if (! isempty (file))
-    args{end+1} = file;
+    args = [args(1:2), {file}, args(3:4)];
   endif
   if (nargout > 0)
     h = chain_plot (args{:}, "burn", fit.options.burnin);

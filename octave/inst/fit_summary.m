@@ -31,7 +31,26 @@ function s = fit_summary (fit)
     print_usage ();
   endif
   if (! (isstruct (fit) && isscalar (fit) && isfield (fit, "summary") && isfield (fit, "model")))
-    error ("fit_summary: FIT must be a result of hetregress or hetprobit");
+    error ("gibbsmex:invalid_input", "fit_summary: FIT must be a result of hetregress or hetprobit");
+  endif
+  ## a fit whose fields were changed by hand: say which one is missing
+  need = {"model", "n", "k", "options", "summary"};
+  need_o = {"seed", "draws", "burnin", "r", "r_prior"};
+  need_s = {"names", "chains", "mean", "sd", "quantiles", "ess", "mcse", "geweke", "rhat"};
+  miss = need(! isfield (fit, need));
+  if (isempty (miss))
+    has_o = isstruct (fit.options) && all (isfield (fit.options, need_o));
+    has_s = isstruct (fit.summary) && all (isfield (fit.summary, need_s));
+    if (! has_o)
+      miss = strcat ("options.", need_o(! isfield (fit.options, need_o)));
+    elseif (! has_s)
+      miss = strcat ("summary.", need_s(! isfield (fit.summary, need_s)));
+    endif
+  endif
+  if (! isempty (miss))
+    error ("gibbsmex:invalid_input",
+           "fit_summary: FIT lacks the field %s; it must be a result of hetregress or hetprobit",
+           miss{1});
   endif
   if (nargout > 0)
     s = fit.summary;
@@ -114,3 +133,6 @@ endfunction
 %! assert (numel (f.summary.rhat), 2);
 %! assert (all (isfinite (f.summary.rhat)) && all (isnan (f.summary.geweke)));
 %!error <result of hetregress or hetprobit> fit_summary (struct ("a", 1))
+%!error <lacks the field summary.mcse> fit_summary (setfield (fit, "summary", rmfield (fit.summary, "mcse")))
+%!error <lacks the field options.r_prior> fit_summary (setfield (fit, "options", rmfield (fit.options, "r_prior")))
+%!error <lacks the field n;> fit_summary (rmfield (fit, "n"))

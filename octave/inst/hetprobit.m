@@ -103,3 +103,15 @@ endfunction
 %! assert (fit.options.beta_prec, 0);
 %!error <Y must hold> hetprobit ([0; 2; 1], [1; 1; 1])
 %!error <Invalid call> hetprobit (1)
+
+%!demo
+%! ## Probit with heavy-tailed latent errors: 500 outcomes, r fixed at 5,
+%! ## a weak proper prior; the summary and the plots.
+%! randn ("state", 18);
+%! n = 500;
+%! X = [ones(n, 1), randn(n, 1)];
+%! y = double (X * [-0.3; 1] + randn (n, 1) ./ sqrt (sumsq (randn (n, 5), 2) / 5) > 0);
+%! fit = hetprobit (y, X, "draws", 2000, "burnin", 500, "r", 5, "beta_prec", 0.01,
+%!                  "seed", "hetprobit demo", "names", {"const", "slope"});
+%! fit_summary (fit)
+%! fit_plot (fit);

@@ -196,3 +196,15 @@ endfunction
 %!     setenv ("GIBBS_PROGRESS", old);
 %!   endif
 %! end_unwind_protect
+
+%!demo
+%! ## Regression with Student-t(4) errors: 500 observations, two chains, r
+%! ## drawn; the summary, then traces, densities and autocorrelations.
+%! randn ("state", 17);
+%! n = 500;
+%! X = [ones(n, 1), randn(n, 1)];
+%! y = X * [1; 2] + 0.5 * randn (n, 1) ./ sqrt (sumsq (randn (n, 4), 2) / 4);
+%! fit = hetregress (y, X, "draws", 2000, "burnin", 500, "chains", 2, "r_prior", [2, 0.5],
+%!                   "seed", "hetregress demo", "names", {"const", "slope"});
+%! fit_summary (fit)
+%! fit_plot (fit);

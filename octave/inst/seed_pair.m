@@ -34,7 +34,7 @@ function [seed1, seed2] = seed_pair (phrase)
   endif
   if (iscell (phrase))
     if (! iscellstr (phrase))
-      error ("seed_pair: PHRASES must be a cell array of character vectors");
+      error ("gibbsmex:invalid_input", "seed_pair: PHRASES must be a cell array of character vectors");
     endif
     seed1 = zeros (numel (phrase), 2);
     for i = 1:numel (phrase)
@@ -43,41 +43,59 @@ function [seed1, seed2] = seed_pair (phrase)
     return;
   endif
   if (! ischar (phrase) || (! isempty (phrase) && rows (phrase) != 1))
-    error ("seed_pair: PHRASE must be a character row vector");
+    error ("gibbsmex:invalid_input", "seed_pair: PHRASE must be a character row vector");
   endif
 
   alphabet = ["abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", ...
               "0123456789", "!@#$%^&*()_+[];:'\\\"<>?,./"];
-  shift = [1, 64, 4096, 262144, 16777216];
-  modulus = 1073741824;                    # 2^30
-  seed1 = 1234567890;
-  seed2 = 123456789;
   bytes = double (phrase);
   stop = find (bytes == 0, 1);             # the module reads up to a zero byte
   if (! isempty (stop))
     bytes = bytes(1:stop-1);
   endif
   n = find (bytes != 32, 1, "last");       # trailing blanks do not count
-  for c = bytes(1:n)
-    pos = find (alphabet == c, 1);
-    if (isempty (pos))
-      pos = 0;
-    endif
-    cval = mod (pos, 64);
-    if (cval == 0)
-      cval = 63;
-    endif
-    v = cval - (1:5);
-    v(v < 1) += 63;
-    ## All terms stay below 2^31, far inside the doubles' exact integers.
-    for j = 1:5
-      seed1 = mod (seed1 + shift(j) * v(j), modulus);
-      seed2 = mod (seed2 + shift(j) * v(6 - j), modulus);
-    endfor
-  endfor
+  if (isempty (n))
+    n = 0;
+  endif
+  ## Every character adds its own pair of terms modulo 2^30, so the pair is
+  ## the default pair plus each value's terms times how often it occurs.
+  pos = zeros (1, 256);
+  pos(double (alphabet) + 1) = 1:numel (alphabet);
+  cval = mod (pos, 64);
+  cval(cval == 0) = 63;
+  seed1 = 1234567890;
+  seed2 = 123456789;
+  if (n > 0)                               # no character: the default pair as is
+    count = accumarray (cval(bytes(1:n) + 1)(:), 1, [63, 1])';
+    [t1, t2] = char_terms ();
+    seed1 = add_terms (seed1, count, t1);
+    seed2 = add_terms (seed2, count, t2);
+  endif
   if (nargout < 2)
     seed1 = [seed1, seed2];
   endif
+endfunction
+
+function [t1, t2] = char_terms ()
+  ## The terms of the values 1..63: seed1 takes the five values just below
+  ## the character's value (cycling within 1..63) times 64^0 .. 64^4, seed2
+  ## the same values in reverse order.
+  shift = 64 .^ (0:4);
+  v = (1:63)' - (1:5);
+  v(v < 1) += 63;
+  t1 = (v * shift')';
+  t2 = (fliplr (v) * shift')';
+endfunction
+
+function s = add_terms (s, count, t)
+  ## s + sum (count .* t) modulo 2^30, exact in doubles for any count: each
+  ## term is split at 2^15 so that no product reaches 2^53.
+  modulus = 2^30;
+  c = mod (count, modulus);
+  lo = mod (t, 2^15);
+  hi = (t - lo) / 2^15;
+  part = mod (c .* lo, modulus) + mod (c .* hi, 2^15) * 2^15;
+  s = mod (s + sum (mod (part, modulus)), modulus);
 endfunction
 
 ## Values the generator's own seeding routine gives for these phrases.
@@ -100,6 +118,28 @@ endfunction
 %! ## Of "run 1" ... "run 100" only 28 phrases give distinct chains.
 %! p = arrayfun (@(i) sprintf ("run %d", i), 1:100, "uniformoutput", false);
 %! assert (rows (unique (seed_pair (p), "rows")), 28);
+%!test
+%! ## The counts form equals the byte-by-byte sum of the seeding routine,
+%! ## for every byte value and for phrases long enough that the sums wrap
+%! ## around 2^30 many times.
+%! rand ("seed", 5);
+%! alphabet = ["abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", ...
+%!             "0123456789", "!@#$%^&*()_+[];:'\\\"<>?,./"];
+%! phrases = {char(1:255), char(floor (1 + 255 * rand (1, 5000))), ...
+%!            [repmat("z", 1, 3000), " ", repmat("/", 1, 700), "  "]};
+%! for i = 1:numel (phrases)
+%!   s = [1234567890, 123456789];
+%!   b = double (phrases{i});
+%!   for c = b(1:find (b != 32, 1, "last"))
+%!     pos = find (alphabet == c, 1);
+%!     cval = mod ([pos, 0](1), 64);
+%!     cval += 63 * (cval == 0);
+%!     v = cval - (1:5);
+%!     v(v < 1) += 63;
+%!     s = mod (s + [64 .^ (0:4) * v', 64 .^ (0:4) * fliplr(v)'], 2^30);
+%!   endfor
+%!   assert (seed_pair (phrases{i}), s);
+%! endfor
 %!error <character row vector> seed_pair (1)
 %!error <character row vector> seed_pair (["ab"; "cd"])
 %!error <cell array of character> seed_pair ({1})

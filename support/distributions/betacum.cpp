@@ -11,8 +11,9 @@
  * 2.7e-4 relative at worst against the fully summed mixture
  * (tests/data/fnccum_table.inc).  Below the centre the terms can grow by
  * many orders while the sum is still tiny, so that direction stops only on
- * the relative test (or when every term is zero), never on the size of the
- * sum alone; where the point is so small that the backward recurrence
+ * the relative test once the sum is not 0, or when the Poisson weight left
+ * below the index (bounded by a geometric series) underflows while it is 0,
+ * never on the size of the sum alone; where the point is so small that the backward recurrence
  * underflows (or its factor overflows) a term is computed directly.  For a
  * large dfd both F cumulatives take their chi-square limit (see below).
  *
@@ -246,26 +247,34 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
                         b * xlog(yy));
     /* Below the centre the terms can grow by many orders while the sum is
      * still below 1e-20 (far in the lower tail the mass sits at small i), so
-     * the backward sum stops only on the relative test, or when every term
-     * so far is zero and they no longer grow; it has at most icent terms. */
-    double term = xmult * betdn, prev = -1.0;
-    int k = 0;
-    while (i > 0 && !(term < 1e-4 * sum || (sum == 0.0 && term <= prev)) && sum == sum &&
-           k++ < kMaxTerms) {
+     * the backward sum stops on the relative test only once the sum is not
+     * 0; it has at most icent terms.  While the sum is 0 it goes on until
+     * what is left cannot count: each beta ratio is at most 1 and the
+     * Poisson weights below i fall faster than a geometric series of ratio
+     * (i - 1)/xnonc, so they add up to at most xmult i / (xnonc - i + 1);
+     * the loop ends when that bound underflows. */
+    static const int two = 2;
+    const double smallest = mchdbl(&two);
+    double term = xmult * betdn;
+    while (i > 0 && !(sum != 0.0 ? term < 1e-4 * sum : xmult * i / (xnonc - i + 1.0) < smallest) &&
+           sum == sum) {
         xmult *= (i / xnonc);
         i -= 1;
         adn -= 1.0;
+        /* A subnormal term has lost its precision, and the factor can
+         * raise it by many orders: the recurrence starts only from a
+         * normal one. */
+        int lost = !(dnterm >= smallest);
         dnterm = (adn + 1.0) / ((adn + b) * xx) * dnterm;
-        if (!(dnterm > 0.0 && dnterm < HUGE_VAL)) {
-            /* the recurrence lost the term: it underflowed, or x is so near
-             * 0 that its factor overflows; the term directly */
+        if (lost || !(dnterm >= smallest && dnterm < HUGE_VAL)) {
+            /* the recurrence lost the term: it underflowed, or x is so
+             * near 0 that its factor overflows; the term directly */
             t1 = adn + b;
             t2 = adn + 1.0;
             dnterm = xexp(lngamma2(&t1) - lngamma2(&t2) - lngamma2(&b) + alog(adn, xx) +
                          b * xlog(yy));
         }
         betdn += dnterm;
-        prev = term;
         term = xmult * betdn;
         sum += term;
     }
@@ -281,7 +290,7 @@ void fnccum(const double *f_, const double *dfn_, const double *dfd_, const doub
         upterm = xexp(lngamma2(&t1) - lngamma2(&aup) - lngamma2(&b) + alog(aup - 1.0, xx) +
                      b * xlog(yy));
     }
-    k = 0;
+    int k = 0;
     do {
         xmult *= (xnonc / i);
         i += 1;

@@ -147,4 +147,57 @@ static inline void td_mul(const double a[3], const double b[3], double z[3])
     td_renorm(p00, m2, low, &z[0], &z[1], &z[2]);
 }
 
+
+/* ---- triple-double: the logarithm's pieces ---- */
+#include <stdint.h>
+#include <string.h>
+
+/* a double's bit pattern and back */
+static inline uint64_t bits_of(double x)
+{
+    uint64_t u;
+    memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+static inline double from_bits(uint64_t u)
+{
+    double x;
+    memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+/* z = a b for a double b: a0 b and a1 b exact (two_prod), only a2 b and
+ * the third component's two sums rounded, below 2^-154 |a b| */
+static inline void td_mul_d(const double a[3], double b, double z[3])
+{
+    double p0, e0, p1, e1, s, t;
+    two_prod(a[0], b, &p0, &e0);
+    two_prod(a[1], b, &p1, &e1);
+    two_sum(e0, p1, &s, &t);
+    double low = (t + e1) + a[2] * b;
+    td_renorm(p0, s, low, &z[0], &z[1], &z[2]);
+}
+
+/* a0 + a1 + a2 rounded to nearest, exactly, for |a1| <= 2^-52 |a0| and
+ * |a2| <= 2^-52 |a1|, the sum a normal number: a0 + a1 is made a rounded
+ * sum h and its error l, then l + a2 is rounded to odd (the neighbour
+ * with an odd last bit when inexact).  That keeps it on the same side of
+ * every power of two, so h + it lies on the same side as the exact sum of
+ * every midpoint between h and its neighbours (rounding to odd, Boldo and
+ * Melquiond, IEEE TC 57, 2008) */
+static inline double td_round(const double a[3])
+{
+    double h, l, s, e;
+    fast_two_sum(a[0], a[1], &h, &l);
+    two_sum(l, a[2], &s, &e);
+    if (e != 0.0) {
+        uint64_t b = bits_of(s);
+        /* toward e: away from zero when s and e share their sign */
+        if ((b & 1) == 0) s = from_bits(((s > 0) == (e > 0)) ? b + 1 : b - 1);
+    }
+    return h + s;
+}
+/* ---- end of the logarithm's pieces ---- */
+
 #endif

@@ -16,6 +16,18 @@ void log_dd(double x, double *hi, double *lo);
 double sinpi(double x);
 double cospi(double x);
 
+/* ---- the logarithm's paths: the tests hold them equal; the power's second step ---- */
+/* xlog by the triple-double path alone */
+double xlog_accurate(double x);
+/* 1 and *y = xlog(x) when the fast path's rounding test passes, else 0 */
+int xlog_fast(double x, double *y);
+/* log(x) = z[0] + z[1] + z[2] for finite x > 0, relative error below
+ * 2^-140 (the power function's second step) */
+void log_td_value(double x, double z[3]);
+/* xlog_vec's kernel: on = 1 the portable loop even where AVX2 is there */
+void log_vec_force_plain(int on);
+/* ---- end of the logarithm's paths ---- */
+
 /* internal entries of exp.cpp, for the tests: the fast path alone (1 and
  * *y if its rounding test decides, else 0), the accurate path alone, and
  * the vector form's kernel (on = 1: the portable loop even where AVX2 is

@@ -82,20 +82,6 @@
 #include "elementary.h"
 #include "exp_table.h"
 
-static inline uint64_t bits_of(double x)
-{
-    uint64_t u;
-    memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-static inline double from_bits(uint64_t u)
-{
-    double x;
-    memcpy(&x, &u, sizeof x);
-    return x;
-}
-
 static const double kShift = 0x1.8p52;   /* rounds to an integer */
 static const double kShift26 = 0x1.8p26; /* rounds to a multiple of 2^-26 */
 static const double kFastErr = 0x1p-67;  /* the fast path's bound, with the test's rounding */

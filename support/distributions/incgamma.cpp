@@ -28,9 +28,10 @@
  * tails from 1e-250 to 0.5).  chicum and poicum: 8e-14.  chincum sums the
  * Poisson mixture outward from its central term to a relative term of
  * 1e-5: 3.7e-5 relative at worst against the fully summed mixture; below
- * the centre it stops on that test (or at index 0, or when every term is
- * zero), never on the size of the sum alone, since the terms there can grow
- * by many orders while the sum is still tiny.
+ * the centre it stops on that test once the sum is not 0 (or at index 0,
+ * or, while the sum is 0, once a geometric bound of the Poisson weight
+ * left below underflows), never on the size of the sum alone, since the
+ * terms there can grow by many orders while the sum is still tiny.
  *
  * NaN arguments: incgam reports them as errors (P = 2), incgaminv through
  * its codes -2 and -4; the cumulatives return NaN for both tails.  Every
@@ -813,23 +814,37 @@ void chincum(const double *x_, const double *df_, const double *nc_, double *cum
     /* Backward from the central Poisson term.  Below the centre the terms
      * can grow by many orders while the sum is still below 1e-20 (far in
      * the lower tail the mass sits at small indices), so this direction
-     * stops on the relative test, at index 0, after ntired terms, or when
-     * every term so far is zero and they no longer grow. */
-    double adj = a0, sumadj = 0.0, w = w0, term, prev = -1.0;
+     * stops on the relative test only once the sum is not 0, or at index 0.
+     * While the sum is 0, it goes on until what is left cannot count: each
+     * chi-square cumulative is at most 1 and the Poisson weights below i
+     * fall faster than a geometric series of ratio (i - 1)/lambda, so they
+     * add up to at most w_i i / (lambda - i + 1); the loop ends when that
+     * bound underflows.  A term of the chi-square recurrence that has
+     * underflowed (it can rise again by many orders further down) is
+     * computed directly. */
+    static const int two = 2;
+    const double smallest = mchdbl(&two);
+    double adj = a0, sumadj = 0.0, w = w0, term;
     double i = c; /* a double: the index may pass the integer range */
     int n = 0;
     do {
         h = (df + 2.0 * i) / 2.0;
+        /* from a subnormal term the recurrence would carry its lost
+         * precision up by many orders */
+        int lost = !(adj >= smallest);
         adj = adj * h / y;
+        if (lost || !(adj >= smallest)) {
+            double hm1 = h, hm = h - 1.0;
+            adj = xexp(hm * xlog(y) - y - lngamma2(&hm1));
+        }
         sumadj += adj;
         w = w * i / lambda;
         term = w * (p0 + sumadj);
         sum += term;
         i -= 1;
         n += 1;
-        if (sum == 0.0 && term <= prev) break;
-        prev = term;
-    } while (!(n > ntired || term < eps * sum || i == 0));
+        if (sum == 0.0 && w * i / (lambda - i + 1.0) < smallest) break;
+    } while (!(i == 0 || (sum != 0.0 && term < eps * sum) || sum != sum));
 
     /* forward */
     adj = a0;

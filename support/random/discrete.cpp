@@ -18,8 +18,9 @@
  * Every parameter that would let a loop run without end, or turn a real into
  * an integer it cannot hold, is refused with a host error before anything is
  * drawn: a NaN probability or mean, a mean above poimax, a range of
- * ignunif that is empty or too wide.  (ignnbn's Poisson mean is known only
- * after its gamma draw.)  Measured: every rejection loop ends for n up to
+ * ignunif that is empty or too wide, and an ignnbn whose Poisson mean (a
+ * gamma variate times (1 - p)/p) could pass poimax for the largest gamma
+ * variate stdgamma can return.  Measured: every rejection loop ends for n up to
  * 2^31 - 1 and means up to poimax, and 6e4 draws match the exact mean and
  * variance within 5 standard errors at both ends.
  */
@@ -74,9 +75,13 @@ int ignbin(int n, float pp)
     nlast = n;
 
     if (xnp < 30.0f) {
-        /* q^n from 1 - p in double: below p = 2^-25 the single q is 1.0,
-         * and ignbin(10^8, 10^-8) would be 0 every time */
-        qn = (float)xpow(1.0 - (double)p, (double)n);
+        /* q^n of the single-precision q, except where that q is 1.0 (p
+         * below 2^-25): there 1 - p in double, else ignbin(10^8, 10^-8)
+         * would be 0 every time */
+        if (q < 1.0f)
+            qn = (float)xpow((double)q, (double)n);
+        else
+            qn = (float)xpow(1.0 - (double)p, (double)n);
         r = (float)((double)p / (double)q);
         g = (float)((double)r * ((double)n + 1.0));
     } else {
@@ -203,6 +208,18 @@ done:
     return ix;
 }
 
+/* The largest gamma variate of shape a >= 1 that stdgamma can return is
+ * below (sqrt(a - 1/2) + 15)^2: its candidates are (s + t/2)^2 with s =
+ * sqrt(a - 1/2), t a normal deviate (below 10) or b + si e from the
+ * double-exponential hat, where b <= 2.82, si <= 1.235 and the exponential
+ * e stays below 31 ln 2 < 22, since a uniform is at least 2^-31.  (A
+ * uniform of exactly 1/2 accepts any such t.) */
+static double gamma_ceiling(double a)
+{
+    double x = sqrt(a - 0.5) + 15.0;
+    return x * x;
+}
+
 int ignnbn(int n, float p)
 {
     float y;
@@ -211,6 +228,12 @@ int ignnbn(int n, float p)
     if (p <= 0.0f) discrete_stop("P <= 0.0 in IGNNBN");
     if (p >= 1.0f) discrete_stop("P >= 1.0 in IGNNBN");
     if (p != p) discrete_stop("P not a number in IGNNBN");
+    /* The Poisson mean is the gamma variate times (1 - p)/p: refused up
+     * front when it could pass poimax, so that a call either always draws
+     * or is always refused, whatever the gamma variate turns out to be.
+     * The margin covers the rounding of y to single precision. */
+    if (gamma_ceiling((double)n) * ((1.0 - (double)p) / (double)p) * (1.0 + 1e-6) > (double)poimax)
+        discrete_stop("N*(1-P)/P too large in IGNNBN: the Poisson mean could pass 1E9");
     y = (float)((double)stdgamma((float)n) / ((double)p / (1.0 - (double)p)));
     return ignpoi(y);
 }

@@ -200,6 +200,11 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
                 !(var[i] >= 0.0 && var[i] < HUGE_VAL))
                 bad = i;
     if (held && bad < 0) {
+#ifndef GIBBS_PLAIN_PATHS
+        /* the same raw values, then the batched transform of every element */
+        for (int i = 0; i < n; i++) u[i] = (double)RNG_RAW() * 4.656613057e-10;
+        truncn_given_range(0, n, mu, var, lower, upper, u, out);
+#else
         int i;
         for (i = 0; i < n; i++) sd[i] = sqrt(var[i]);
         for (i = 0; i < n; i++) {
@@ -218,6 +223,7 @@ void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
         for (i = 0; i < n; i++)
             out[i] = truncn_one(mu[i], sd[i], lower[i], upper[i], alpha[i], beta[i], Fa[i],
                                 Fb[i], u[i]);
+#endif
     }
 
     vec_free(u, 0);
@@ -264,28 +270,33 @@ void truncn_given_range(int first, int last, const double *mu, const double *var
         out[i] = truncn_one(mu[i], sd, lower[i], upper[i], alpha, beta, Fa, Fb, u[i]);
     }
 #else
-    /* kErfinvBatch elements at a time: the direct inversions of those that
-     * take it are computed together (erfinv_batch), the others and any
+    /* kErfinvBatch elements at a time: the error function at their bounds
+     * (errf_batch) and the direct inversions of those that take it
+     * (erfinv_batch) are computed together, the others and any
      * whose inverse falls outside its interval by truncn_one, which then
      * computes the same inverse again before the tail inversion */
     const int B = kErfinvBatch;
-    double sd[B], alpha[B], beta[B], Fa[B], Fb[B], y[B], x[B];
+    double sd[B], alpha[B], beta[B], Fa[B], Fb[B], y[B], x[B], t[2 * B], F[2 * B];
     int which[B];
     for (int i0 = first; i0 < last; i0 += B) {
         const int count = last - i0 < B ? last - i0 : B;
-        int direct = 0;
         for (int e = 0; e < count; e++) {
             const int i = i0 + e;
             sd[e] = sqrt(var[i]);
             alpha[e] = (lower[i] - mu[i]) / sd[e];
             beta[e] = (upper[i] - mu[i]) / sd[e];
-            double ta = alpha[e] / sqrt(2.0);
-            double tb = beta[e] / sqrt(2.0);
-            Fa[e] = (errf(&ta) + 1.0) * 0.5;
-            Fb[e] = (errf(&tb) + 1.0) * 0.5;
+            t[2 * e] = alpha[e] / sqrt(2.0);
+            t[2 * e + 1] = beta[e] / sqrt(2.0);
+        }
+        /* the error function at both bounds of all of them together */
+        errf_batch(2 * count, t, F);
+        int direct = 0;
+        for (int e = 0; e < count; e++) {
+            Fa[e] = (F[2 * e] + 1.0) * 0.5;
+            Fb[e] = (F[2 * e + 1] + 1.0) * 0.5;
             /* normq(c) takes erfinv at y, the same double */
             double c;
-            if (truncn_direct(sd[e], Fa[e], Fb[e], u[i], &c, &y[direct])) which[direct++] = e;
+            if (truncn_direct(sd[e], Fa[e], Fb[e], u[i0 + e], &c, &y[direct])) which[direct++] = e;
         }
         erfinv_batch(direct, y, x);
         int next = 0;

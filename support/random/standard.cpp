@@ -423,11 +423,137 @@ float gamma_stream(float a, struct gamma_setup *gs, struct rng_stream *st)
  * ahead takes RNG_AHEAD raw values and a jump at the end */
 static const int kAheadRun = 512;
 
+#ifndef GIBBS_PLAIN_PATHS
+/* Runs drawn ahead of shapes below 1 take the logarithms and
+ * exponentials of several variates together (xlog_vec, xexp_vec): a pass
+ * of GS takes one uniform and one exponential deviate whatever it
+ * decides, so several passes are drawn ahead and decided together, in
+ * order, each accepting pass ending a variate; at the end of the run the
+ * reader goes back to just after the last variate the run keeps.  Every value and every
+ * raw value taken is that of the variates drawn one after another.
+ *
+ * GD (shapes of at least 1) stays one variate after another: its first
+ * attempt takes no logarithm unless it reaches the quotient test (2 to
+ * 8 % of variates for the shapes the chains draw), and that test rejects
+ * most of the candidates it sees (60 to 95 %), which then go on through
+ * the double-exponential rejection, whose consumption of the stream
+ * depends on its own exponentials; variates drawn beyond an open test
+ * would mostly be drawn in vain. */
+
+/* The reader back at raw position pos (as rng_ahead_used counts), where
+ * at0 is the reader's block start when pos was passed: within the block
+ * by its index, or by a jump from at0 and a new block. */
+static void ahead_back(struct rng_ahead *r, const struct rng_stream *at0, long long pos)
+{
+    if (pos >= r->at.used) {
+        r->pos = (int)(pos - r->at.used);
+        return;
+    }
+    struct rng_stream s = *at0;
+    rng_stream_jump(&s, pos - at0->used);
+    rng_ahead_open(r, &s);
+}
+
+/* passes of GS drawn ahead */
+enum { kGsAhead = 8 };
+
+/* GS variates 2 g of shape a < 1 while count < cap and the position <
+ * limit, end[i] (if end) the position after variate i */
+static int gs_run(float a, struct rng_ahead *r, int cap, long long limit, float *value,
+                  int32_t *end)
+{
+    const float b0 = (float)(1.0 + 0.3678794 * (double)a);
+    float p[kGsAhead], e[kGsAhead], g[kGsAhead];
+    bool accept[kGsAhead];
+    long long pos[kGsAhead]; /* the position after each pass */
+    double arg[kGsAhead], lg[kGsAhead], arg1[kGsAhead], r1[kGsAhead], arg2[kGsAhead],
+        r2[kGsAhead];
+    int count = 0;
+    if (!(count < cap && rng_ahead_used(r) < limit)) return 0;
+    /* the passes held, decided, start the next variate; at0 is the reader's
+     * block start at or before the first of them */
+    int held = 0;
+    struct rng_stream at0 = r->at;
+    for (;;) {
+        if (held == 0) at0 = r->at;
+        for (int i = held; i < kGsAhead; i++) {
+            p[i] = (float)((double)b0 * (double)UNIF(r));
+            e[i] = expo_body(r);
+            pos[i] = rng_ahead_used(r);
+        }
+        /* ln p, or ln((b0 - p) / a); then exp(ln(p) / a), or ln g */
+        const int fresh = kGsAhead - held;
+        for (int i = held; i < kGsAhead; i++)
+            arg[i - held] = p[i] < 1.0f ? (double)p[i] : ((double)b0 - (double)p[i]) / (double)a;
+        xlog_vec(fresh, arg, lg);
+        int n1 = 0, n2 = 0;
+        for (int i = held; i < kGsAhead; i++) {
+            if (p[i] < 1.0f) {
+                arg1[n1++] = lg[i - held] / (double)a;
+            } else {
+                g[i] = (float)(-lg[i - held]);
+                arg2[n2++] = (double)g[i];
+            }
+        }
+        xexp_vec(n1, arg1, r1);
+        xlog_vec(n2, arg2, r2);
+        for (int i = held, k1 = 0, k2 = 0; i < kGsAhead; i++) {
+            if (p[i] < 1.0f) {
+                g[i] = (float)r1[k1++];
+                accept[i] = e[i] >= g[i];
+            } else {
+                accept[i] = (1.0 - (double)a) * r2[k2++] <= (double)e[i];
+            }
+        }
+
+        /* each accepting pass ends a variate */
+        int last = -1;
+        for (int i = 0; i < kGsAhead; i++) {
+            if (!accept[i]) continue;
+            value[count] = 2.0f * g[i];
+            if (end) end[count] = (int32_t)pos[i];
+            count++;
+            last = i;
+            if (!(count < cap && pos[i] < limit)) {
+                ahead_back(r, &at0, pos[i]);
+                return count;
+            }
+        }
+        /* the passes after the last variate are the next one's first;
+         * with no variate ended, the one in progress goes on */
+        held = 0;
+        if (last >= 0)
+            for (int i = last + 1; i < kGsAhead; i++, held++) {
+                p[held] = p[i];
+                e[held] = e[i];
+                g[held] = g[i];
+                accept[held] = accept[i];
+                pos[held] = pos[i];
+            }
+    }
+}
+
+/* whether a run of shape a takes GS (gamma_body's own test) */
+static inline bool gs_ahead(float a, const struct gamma_setup *gs)
+{
+    return a < 1.0f && a != gs->shape1;
+}
+#endif
+
 void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, int n, float *out)
 {
     /* the set-ups and the stream in locals, so that the stores to out
      * (which might alias them, for all the compiler knows) do not send
      * them back to memory between the variates */
+#ifndef GIBBS_PLAIN_PATHS
+    if (n >= kAheadRun && gs_ahead(a, gs)) {
+        struct rng_ahead r;
+        rng_ahead_open(&r, st);
+        gs_run(a, &r, n, 1LL << 62, out, NULL);
+        rng_ahead_close(&r, st);
+        return;
+    }
+#endif
     struct gamma_setup g = *gs;
     if (n >= kAheadRun) {
         struct rng_ahead r;
@@ -447,9 +573,16 @@ int chisq_stream_span(float a, struct gamma_setup *gs, struct rng_stream *st, in
                       long long limit, float *value, int32_t *end)
 {
     /* locals, as in chisq_stream_run; spans are long, so read ahead */
-    struct gamma_setup g = *gs;
     struct rng_ahead r;
     rng_ahead_open(&r, st);
+#ifndef GIBBS_PLAIN_PATHS
+    if (gs_ahead(a, gs)) {
+        const int count = gs_run(a, &r, cap, limit, value, end);
+        rng_ahead_close(&r, st);
+        return count;
+    }
+#endif
+    struct gamma_setup g = *gs;
     int count = 0;
     while (count < cap && rng_ahead_used(&r) < limit) {
         value[count] = 2.0f * gamma_body(a, &g, &r);

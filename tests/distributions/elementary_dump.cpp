@@ -1,8 +1,9 @@
 // Reads doubles (8 bytes each, the machine's order) on standard input and
 // writes the chosen function's values the same way, for the campaigns of
-// scripts/check_exp.py:  elementary_dump exp|expm1|exp_dd|exp_fast
-//   exp_dd reads pairs (xh, xl); exp_fast writes NaN where the fast
-//   path's rounding test does not decide.
+// scripts/check_exp.py and scripts/check_log.py:
+//   elementary_dump exp|expm1|exp_dd|exp_fast|log|log1p|pow
+//   exp_dd reads pairs (xh, xl) and pow pairs (x, y); exp_fast writes NaN
+//   where the fast path's rounding test does not decide.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,12 +15,15 @@
 int main(int argc, char **argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: elementary_dump exp|expm1|exp_dd|exp_fast\n");
+        std::fprintf(stderr, "usage: elementary_dump exp|expm1|exp_dd|exp_fast|log|log1p|pow\n");
         return 2;
     }
     const char *f = argv[1];
-    const int pairs = std::strcmp(f, "exp_dd") == 0;
-    if (!pairs && std::strcmp(f, "exp") && std::strcmp(f, "expm1") && std::strcmp(f, "exp_fast")) {
+    const int is_pow = std::strcmp(f, "pow") == 0, is_log = std::strcmp(f, "log") == 0,
+              is_log1p = std::strcmp(f, "log1p") == 0;
+    const int pairs = std::strcmp(f, "exp_dd") == 0 || is_pow;
+    if (!pairs && !is_log && !is_log1p && std::strcmp(f, "exp") && std::strcmp(f, "expm1") &&
+        std::strcmp(f, "exp_fast")) {
         std::fprintf(stderr, "elementary_dump: unknown function %s\n", f);
         return 2;
     }
@@ -31,7 +35,13 @@ int main(int argc, char **argv)
         if (got == 0) break;
         for (size_t i = 0; i < got; i++) {
             double x = in[per * i];
-            if (pairs)
+            if (is_pow)
+                out[i] = xpow(x, in[2 * i + 1]);
+            else if (is_log)
+                out[i] = xlog(x);
+            else if (is_log1p)
+                out[i] = xlog1p(x);
+            else if (pairs)
                 out[i] = exp_dd(x, in[2 * i + 1]);
             else if (f[3] == 'm')
                 out[i] = xexpm1(x);

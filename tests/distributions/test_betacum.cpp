@@ -42,6 +42,12 @@ struct FncRow {
 const FncRow kFnccum[] = {
 #include "../data/fnccum_table.inc"
 };
+struct FarRow {
+    double x, df, dfd, nc, cum;  // dfd 0: the noncentral chi-square
+};
+const FarRow kFarTail[] = {
+#include "../data/noncentral_far_tail.inc"
+};
 
 }  // namespace
 
@@ -119,6 +125,29 @@ TEST(betacum, special_values)
     EXPECT_TRUE(std::isnan(cum) && std::isnan(ccum));
     fcum(&nan, &a, &b, &cum, &ccum);
     EXPECT_TRUE(std::isnan(cum) && std::isnan(ccum));
+}
+
+TEST(noncentral, far_lower_tails_match_the_fully_summed_mixture)
+{
+    // Points down to 1e-300 where the central Poisson term underflows or is
+    // negligible and the mass sits at the first indices (down to 1e-89
+    // here): the backward sum must reach them, not stop on terms that are
+    // all 0 at the centre.  The tolerances are those of the outward sums'
+    // relative stops (1e-5 and 1e-4 of the sum).
+    TailWorst chi, f;
+    for (const FarRow &r : kFarTail) {
+        double cum, ccum;
+        if (r.dfd == 0.0)
+            chincum(&r.x, &r.df, &r.nc, &cum, &ccum);
+        else
+            fnccum(&r.x, &r.df, &r.dfd, &r.nc, &cum, &ccum);
+        const double e = rel_err(cum, r.cum);
+        EXPECT_LE(e, r.dfd == 0.0 ? 1e-4 : 5e-4)
+            << (r.dfd == 0.0 ? "chincum" : "fnccum") << args({r.x, r.df, r.dfd, r.nc})
+            << " got " << cum << " want " << r.cum;
+        (r.dfd == 0.0 ? chi : f).account(e, args({r.x, r.df, r.dfd, r.nc}));
+    }
+    std::printf("far tails: chincum %s; fnccum %s\n", chi.report().c_str(), f.report().c_str());
 }
 
 TEST(fnccum, agrees_with_the_fully_summed_mixture_to_about_1e4)

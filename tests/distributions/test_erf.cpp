@@ -37,6 +37,33 @@ double ulps(double got, double want)
 
 const char kIllegal[] = "erfinv --Illegal Argument to Inverse \n";
 
+// A batch routine against its function, bit for bit, on every value of
+// args, in batches of every length around the batch size, on both lane
+// kernels (the plain instruction set and AVX2 where the processor has
+// it); nothing written past the batch.
+void expect_batch_bit_for_bit(const char *what, const std::vector<double> &args, int batch,
+                              void (*batch_form)(int, const double *, double *),
+                              double (*one)(double))
+{
+    for (int plain : {0, 1}) {
+        erf_lanes_force_plain(plain);
+        for (int n : {0, 1, batch - 1, batch, batch + 1, (int)args.size()}) {
+            std::vector<double> got(n + 1, -7.0);
+            batch_form(n, args.data(), got.data());
+            for (int e = 0; e < n; e++) {
+                const double want = one(args[e]);
+                ASSERT_EQ(std::memcmp(&got[e], &want, sizeof want), 0)
+                    << what << " at " << args[e] << ": " << got[e] << " against " << want
+                    << ", batch " << n << (plain ? ", plain kernel" : "");
+            }
+            EXPECT_EQ(got[n], -7.0) << what << " written past the batch of " << n;
+        }
+    }
+    erf_lanes_force_plain(0);
+}
+
+double errf_of(double x) { return errf(&x); }
+
 }  // namespace
 
 TEST(errf, matches_reference_within_five_ulps_in_every_range)
@@ -124,9 +151,27 @@ TEST(erfinv, both_sides_of_point_seven_agree_to_near_full_precision)
     }
 }
 
-// The inverse taken over several values at once: erfinv's bits for every
-// value, in batches of every length around the batch size, for values at
-// the range boundaries, in both tails and at random.
+// The error function taken over several values at once: errf's bits for
+// values on both sides of each range boundary, special values and values
+// at random over all four ranges and both signs, also in whole batches
+// below 4.
+TEST(errf, batch_gives_errf_bit_for_bit)
+{
+    std::vector<double> xs = {0.0, 1e-300, 4.9e-324, 0.25, 5.9, 30.0, 1e300, HUGE_VAL, NAN};
+    for (double edge : {0.5, 4.0, 5.8})
+        xs.insert(xs.end(), {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 10.0)});
+    const size_t fixed = xs.size();
+    for (size_t i = 0; i < fixed; i++) xs.push_back(-xs[i]);
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> u(-6.5, 6.5), below4(-4.0, 4.0);
+    for (int i = 0; i < 20000; i++) xs.push_back(u(gen));
+    // whole batches with no lane beyond 4, which skip that range
+    for (int i = 0; i < 2000; i++) xs.push_back(below4(gen));
+    expect_batch_bit_for_bit("errf", xs, kErrfBatch, errf_batch, errf_of);
+}
+
+// The inverse taken over several values at once: erfinv's bits for values
+// at the range boundaries, in both tails and at random.
 TEST(erfinv, batch_gives_erfinv_bit_for_bit)
 {
     std::vector<double> ys = {0.0, -0.0, 1e-300, 0.7, std::nextafter(0.7, 0.0),
@@ -139,17 +184,7 @@ TEST(erfinv, batch_gives_erfinv_bit_for_bit)
     for (int i = 0; i < 20000; i++) ys.push_back(u(gen));
     // tails: 1 - 10^-t on either side
     for (int i = 0; i < 2000; i++) ys.push_back((i % 2 ? 1.0 : -1.0) * (1.0 - std::pow(10.0, lg(gen))));
-    const int batch = kErfinvBatch;
-    for (int m : {0, 1, batch - 1, batch, batch + 1, (int)ys.size()}) {
-        std::vector<double> x(m + 1, -7.0);
-        erfinv_batch(m, ys.data(), x.data());
-        for (int e = 0; e < m; e++) {
-            const double want = erfinv(ys[e]);
-            ASSERT_EQ(std::memcmp(&x[e], &want, sizeof want), 0)
-                << "y = " << ys[e] << ": " << x[e] << " against " << want << ", batch " << m;
-        }
-        EXPECT_EQ(x[m], -7.0) << "written past the batch of " << m;
-    }
+    expect_batch_bit_for_bit("erfinv", ys, kErfinvBatch, erfinv_batch, erfinv);
 }
 
 TEST(normq, matches_reference_quantiles_including_tails)

@@ -234,13 +234,12 @@ TEST(chincum, agrees_with_the_fully_summed_mixture_to_about_1e5)
     // The sum runs outward from the central Poisson term and stops once a
     // term adds less than 1e-5 of the sum; the upper tail is formed as the
     // complement of the lower.  Where the central term itself underflows
-    // (lower tails of 1e-88 and below here) the sum is 0.
+    // the backward sum goes on to the indices that hold the mass.
     TailWorst worst;
     for (const ChincRow &r : kChincum) {
         double cum, ccum;
         chincum(&r.x, &r.df, &r.nc, &cum, &ccum);
         double e = rel_err(cum, r.cum);
-        if (r.cum < 1e-60 && cum == 0.0) continue;
         EXPECT_LE(e, 1e-4) << args({r.x, r.df, r.nc}) << " got " << cum << " want " << r.cum;
         EXPECT_EQ(ccum, (0.5 - cum) + 0.5);
         worst.account(e, args({r.x, r.df, r.nc}));

@@ -108,19 +108,21 @@ TEST(FastPaths, truncated_draws_on_threads_equal_the_plain_routine)
 
 // Runs of chi-squares drawn in parallel: the values of the serial calls and
 // the generator left where they leave it, for every thread count, for runs
-// around the length where threads start and for shapes on either side of
-// the two gamma algorithms.
+// around the lengths where blocks drawn ahead and threads start, and for
+// the degrees of freedom r + 1 the chains draw with, small to large and
+// fractional: shapes below 1 (GS), exactly 1 and just above (GD with many
+// quotient tests and rejections), and each of GD's three hat regimes.
 TEST(FastPaths, chi_square_runs_equal_the_serial_calls_for_every_thread_count)
 {
     host_set_echo(false);
     host_module *fast = load(FAST_PROBE);
     host_module *plain = load(PLAIN_PROBE);
     ASSERT_TRUE(fast && plain);
-    const double counts[] = {1, 1000, 2047, 2048, 16385, 100003, 1000000};
-    const double dfs[] = {6.0, 1.2, 3.0, 200.0};
+    const double counts[] = {1, 511, 512, 1000, 2047, 2048, 16385, 100003, 1000000};
+    const double dfs[] = {6.0, 1.2, 1.5, 1.97, 2.0, 2.3, 3.0, 5.0, 11.7, 30.0, 200.0, 1e5};
     for (double count : counts)
         for (double df : dfs) {
-            if (count == 1000000 && df != 6.0) continue;
+            if (count == 1000000 && df != 6.0 && df != 1.5 && df != 2.3) continue;
             host_array name(host_create_char(1, 9, "chisqfill"));
             host_array n(host_create_matrix(1, 1, {count}));
             host_array s1(host_create_matrix(1, 1, {1234567890}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "mexhost.h"
@@ -785,18 +787,35 @@ TEST_F(entry_points, edge_inputs_that_are_valid_models_run) {
     }
 }
 
-// A call whose outputs and working storage exceed the machine's memory is
-// refused before anything is allocated, with what it needs.
-TEST_F(entry_points, calls_too_large_for_the_machine_are_refused_before_allocating) {
+// The process's present address space, from /proc/self/statm.
+double address_space_bytes() {
+  unsigned long long pages = 0;
+  FILE *f = std::fopen("/proc/self/statm", "r");
+  if (f) {
+    if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return (double)pages * (double)sysconf(_SC_PAGESIZE);
+}
+
+// A call whose outputs (counted twice: the host copies them on return) and
+// working storage exceed the memory available to the process is refused
+// before anything is allocated, with what it needs.  The cases: 2^31 - 1
+// draws of 1000 coefficients (17 TB) and of one (34 GB or more, the call
+// that once ran Octave out of memory); and, under an address-space limit
+// that leaves 1.5 times the outputs free, a call that fits once but not
+// twice over.
+TEST_F(entry_points, calls_too_large_for_the_memory_available_are_refused_before_allocating) {
   const double phys = (double)sysconf(_SC_PHYS_PAGES) * (double)sysconf(_SC_PAGESIZE);
   struct big {
     int k;
+    double ndraws;
     double at_least_gb;
+    bool limit;  // run under an address-space limit of 1.5 times the outputs
   };
-  // 2^31 - 1 draws of 1000 coefficients: 17 TB; of one coefficient (the
-  // call that once ran Octave out of memory): 34 GB or more.
-  std::vector<big> cases = {{1000, 17000.0}};
-  if (phys < 30e9) cases.push_back({1, 34.0});
+  std::vector<big> cases = {{1000, 2147483647.0, 17000.0, false},
+                            {1, 20e6, 0.6, true}};
+  if (phys < 30e9) cases.push_back({1, 2147483647.0, 34.0, false});
   for (const module_case *m : {&tembrik, &nuvask})
     for (const big &b : cases) {
       inputs in = m->make();
@@ -806,18 +825,32 @@ TEST_F(entry_points, calls_too_large_for_the_machine_are_refused_before_allocati
       for (int i = 0; i < b.k; i++) eye[(size_t)i * b.k + i] = 1.0;
       in[reg ? 9 : 7].reset(host_create_matrix(b.k, b.k, eye));
       in[reg ? 10 : 8].reset(column(std::vector<double>(b.k, 0.0)));
-      in[3].reset(scalar(2147483647.0));
+      in[3].reset(scalar(b.ndraws));
+      struct rlimit old;
+      ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+      if (b.limit) {
+        const double outputs = b.ndraws * (b.k + (reg ? 2 : 1)) * 8.0;
+        struct rlimit lim = old;
+        lim.rlim_cur = (rlim_t)(address_space_bytes() + 1.5 * outputs);
+        if (old.rlim_cur != RLIM_INFINITY && lim.rlim_cur > old.rlim_cur) continue;
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &lim), 0);
+      }
       const size_t arrays_before = host_live_arrays();
       host_result r = call(*m, m->nlhs, in);
+      if (b.limit) setrlimit(RLIMIT_AS, &old);
       ASSERT_TRUE(r.failed) << m->name << " k " << b.k;
-      const std::string lead = std::string(reg ? "tembol" : "nuvor") +
-                               ": ndraws = 2147483647 with a 6-by-" + std::to_string(b.k) +
-                               " X needs ";
+      char lead_text[128];
+      std::snprintf(lead_text, sizeof lead_text, "%s: ndraws = %.0f with a 6-by-%d X needs ",
+                    reg ? "tembol" : "nuvor", b.ndraws, b.k);
+      const std::string lead = lead_text;
       EXPECT_EQ(r.error.compare(0, lead.size(), lead), 0) << r.error;
       double gb = std::atof(r.error.c_str() + lead.size());
       EXPECT_GE(gb, b.at_least_gb) << r.error;
-      EXPECT_NE(r.error.find("GB for its outputs and working storage, more than the "),
+      EXPECT_NE(r.error.find("GB for its outputs (twice: the host copies them on return) and "
+                             "working storage, more than the "),
                 std::string::npos) << r.error;
+      EXPECT_NE(r.error.find("GB of memory available to this process."), std::string::npos)
+          << r.error;
       EXPECT_EQ(host_live_allocations(), 0u);
       EXPECT_EQ(host_live_arrays(), arrays_before);
     }

@@ -2,7 +2,9 @@
 """Progress lines show while a chain runs: reads the standard output of a
 long chain through a pipe, in our host (mexrun) and in Octave, and checks
 that the lines arrive one by one, well before the chain ends, and that the
-same chain without GIBBS_PROGRESS prints nothing.
+same chain without GIBBS_PROGRESS prints nothing; and that parallel chains
+of chains_run (worker processes of the parallel package) print their lines,
+labelled with the chain, after an earlier parallel run without them.
 Usage: progress_streams.py MEXRUN MEX_DIR [OCTAVE_CLI]"""
 import os
 import random
@@ -61,6 +63,50 @@ def check(label, command, modules):
     return failures
 
 
+def check_parallel(octave, mexdir):
+    """Two parallel runs of two chains in one session, the first without
+    progress lines, the second with them by the option, a third by
+    GIBBS_PROGRESS: the later runs print a closing line for each chain,
+    labelled with its number."""
+    inst = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "octave", "inst")
+    code = ("try; pkg load parallel; catch; disp('no parallel'); exit (0); end; "
+            "addpath('%s', '%s'); unsetenv('GIBBS_PROGRESS'); "
+            "randn('state', 3); X = [ones(200, 1), randn(200, 1)]; "
+            "y = double(X * [0; 1] + randn(200, 1) > 0); "
+            "f = hetprobit(y, X, 'chains', 2, 'workers', 2, 'draws', 300, 'burnin', 0, 'seed', 'q'); "
+            "disp('--- by option'); "
+            "f = hetprobit(y, X, 'chains', 2, 'workers', 2, 'draws', 300, 'burnin', 0, 'seed', 'q', "
+            "'progress', true); "
+            "disp('--- by environment'); setenv('GIBBS_PROGRESS', 'on'); "
+            "f = hetprobit(y, X, 'chains', 2, 'workers', 2, 'draws', 300, 'burnin', 0, 'seed', 'q'); "
+            "disp('--- end')" % (inst, mexdir))
+    env = dict(os.environ)
+    env.pop("GIBBS_PROGRESS", None)
+    got, _, rc = timed_lines([octave, "--no-gui", "--norc", "--quiet", "--no-history", "--eval",
+                              code], env)
+    lines = [l for _, l in got]
+    text = "\n".join(lines)
+    if "no parallel" in lines:
+        print("parallel: the parallel package is not installed; not checked")
+        return []
+    if rc != 0 or "--- end" not in lines:
+        return ["parallel: exit %d:\n%s" % (rc, text)]
+    failures = []
+    parts = {"quiet": lines[:lines.index("--- by option")],
+             "by option": lines[lines.index("--- by option"):lines.index("--- by environment")],
+             "by environment": lines[lines.index("--- by environment"):]}
+    closing = re.compile(r"^nuvask: chain ([12]) of 2: 300 draws done in ")
+    for name, part in parts.items():
+        chains = sorted(m.group(1) for m in map(closing.match, part) if m)
+        want = [] if name == "quiet" else ["1", "2"]
+        if chains != want:
+            failures.append("parallel, %s: closing lines of chains %s, not %s:\n%s"
+                            % (name, chains, want, text))
+    if not failures:
+        print("parallel: both chains' labelled lines after a quiet parallel run")
+    return failures
+
+
 def main():
     mexrun, mexdir = sys.argv[1], os.path.abspath(sys.argv[2])
     octave = sys.argv[3] if len(sys.argv) > 3 else None
@@ -87,6 +133,7 @@ def main():
                     "disp(size(b))" % (mexdir, yfile, xfile, DRAWS, DRAWS))
             command = [octave, "--no-gui", "--norc", "--quiet", "--no-history", "--eval", code]
             failures += check("octave", command, ["tembrik", "nuvask"])
+            failures += check_parallel(octave, mexdir)
     for f in failures:
         print(f)
     return 1 if failures else 0

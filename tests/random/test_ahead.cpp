@@ -78,3 +78,57 @@ TEST(RawAhead, reader_gives_the_streams_uniforms_and_hands_back_its_place)
             expect_same_place(through, one, "stream after closing");
         }
 }
+
+// Runs of chi-squares read ahead against the variates drawn one by one from
+// a stream (gamma_stream): the values, the positions after each and the
+// stream handed back, for runs and spans stopped by their count or by
+// their raw limit at every place around the first blocks' ends, where the
+// reader goes back over a block boundary, and for shapes below 1 (passes
+// decided several at a time) and above (one variate after another).
+TEST(RawAhead, chi_square_runs_and_spans_equal_the_variates_one_by_one_wherever_they_stop)
+{
+    for (float a : {0.3f, 0.75f, 0.999f, 2.5f}) {
+        gamma_setup gs0 = {};
+        gamma_prepare(a, &gs0);
+        const rng_stream start = stream_at(kStarts[0]);
+        std::vector<float> want;
+        std::vector<long long> after;
+        rng_stream one = start;
+        gamma_setup gs1 = gs0;
+        while (one.used < 2200) {
+            want.push_back(2.0f * gamma_stream(a, &gs1, &one));
+            after.push_back(one.used);
+        }
+        // a run of n variates
+        for (int n = 512; n < 1000; n += 7) {
+            if (n >= (int)want.size()) break;
+            rng_stream st = start;
+            gamma_setup gs = gs0;
+            std::vector<float> out(n);
+            chisq_stream_run(a, &gs, &st, n, out.data());
+            for (int j = 0; j < n; j++) ASSERT_EQ(out[j], want[j]) << "a " << a << ", variate " << j;
+            ASSERT_EQ(st.used, after[n - 1]) << "a " << a << ", run of " << n;
+        }
+        // spans stopped by the limit, then by the count
+        for (long long limit = 990; limit < 1100; limit++)
+            for (int cap : {100000, (int)(limit / 3)}) {
+                rng_stream st = start;
+                gamma_setup gs = gs0;
+                std::vector<float> value(limit);
+                std::vector<int32_t> end(limit);
+                const int count = chisq_stream_span(a, &gs, &st, cap, limit, value.data(), end.data());
+                int expect = 0;
+                while (expect < cap && (expect == 0 ? 0 : after[expect - 1]) < limit) expect++;
+                ASSERT_EQ(count, expect) << "a " << a << ", limit " << limit << ", cap " << cap;
+                for (int j = 0; j < count; j++) {
+                    ASSERT_EQ(value[j], want[j]) << "a " << a << ", variate " << j;
+                    ASSERT_EQ(end[j], after[j]) << "a " << a << ", variate " << j;
+                }
+                rng_stream check = start;
+                rng_stream_jump(&check, after[count - 1]);
+                ASSERT_EQ(st.s1, check.s1) << "a " << a << ", limit " << limit;
+                ASSERT_EQ(st.s2, check.s2) << "a " << a << ", limit " << limit;
+                ASSERT_EQ(st.used, after[count - 1]) << "a " << a << ", limit " << limit;
+            }
+    }
+}

@@ -145,6 +145,53 @@ TEST(DiscreteGenerators, degenerate_parameters_give_their_single_value_even_for_
     }
 }
 
+// The inversion branch (n p < 30) as written: q = 1 - p in single
+// precision, q^n of that q, the terms' recurrence in double rounded to
+// single; only where the single q is 1.0 (p below 2^-25) is q^n taken from
+// 1 - p in double.  Draws from the same stream must equal ignbin's.
+int inversion_as_written(int n, float pp)
+{
+    const float p = (1.0 - (double)pp >= (double)pp) ? pp : (float)(1.0 - (double)pp);
+    const float q = (float)(1.0 - (double)p);
+    const float qn = q < 1.0f ? (float)std::pow((double)q, (double)n)
+                              : (float)std::pow(1.0 - (double)p, (double)n);
+    const float r = (float)((double)p / (double)q);
+    const float g = (float)((double)r * ((double)n + 1.0));
+    int ix;
+    for (;;) {
+        ix = 0;
+        float f = qn, u = unif01();
+        for (;;) {
+            if (u < f) return pp > 0.5f ? n - ix : ix;
+            if (ix > 110 || ix >= n) break;
+            u = (float)((double)u - (double)f);
+            ix = ix + 1;
+            f = (float)((double)f * ((double)g / (double)ix - (double)r));
+        }
+    }
+}
+
+TEST(DiscreteGenerators, binomial_inversion_keeps_the_single_precision_q_to_the_n)
+{
+    // pairs whose q^n differs between the single q and 1 - p in double
+    // (2e5 draws: a different q^n changes about 1e-5 to 4e-4 of them), and
+    // pairs with p below 2^-25
+    struct Case {
+        int n;
+        float p;
+    };
+    const Case cases[] = {{1000, 0.01f}, {50, 0.3f}, {2999, 0.01f}, {7, 0.77f}, {100000, 1e-4f},
+                          {100000000, 1e-8f}, {2147483647, 1e-9f}};
+    for (const Case &c : cases) {
+        std::vector<int> got(200000), want(200000);
+        setallsd(default_seed1, default_seed2);
+        for (int &v : got) v = ignbin(c.n, c.p);
+        setallsd(default_seed1, default_seed2);
+        for (int &v : want) v = inversion_as_written(c.n, c.p);
+        EXPECT_EQ(got, want) << "ignbin(" << c.n << ", " << c.p << ")";
+    }
+}
+
 TEST(DiscreteGenerators, every_valid_parameter_on_a_wide_grid_draws_inside_the_support)
 {
     // The rejection loops end for every valid parameter: a sweep over trial
@@ -295,13 +342,68 @@ TEST(DiscreteGenerators, arguments_equal_to_the_load_values_of_the_set_ups_are_r
         }
 }
 
-TEST(DiscreteGenerators, negative_binomial_with_vanishing_p_ends_in_the_poisson_range_error)
+// (sqrt(n - 1/2) + 15)^2: above the largest gamma variate of shape n
+double gamma_ceiling(int n)
 {
-    // the gamma mean divided by p/(1 - p) = 1e-30 is far beyond any count
-    const host_result r = host_run([] { ignnbn(1, 1e-30f); });
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(r.error, "Problem generating poisson deviate");
-    EXPECT_EQ(r.console.rfind("MU > 1E9 in IGNPOI: MU ", 0), 0u) << r.console;
+    const double x = std::sqrt(n - 0.5) + 15.0;
+    return x * x;
+}
+
+// p at which the largest Poisson mean an ignnbn(n, p) call can reach is
+// the fraction f of 1e9
+float nbn_p(int n, double f) { return (float)(1.0 / (1.0 + f * 1e9 / gamma_ceiling(n))); }
+
+TEST(DiscreteGenerators, negative_binomial_beyond_the_poisson_range_is_refused_on_every_call)
+{
+    // Whether the Poisson mean (a gamma variate times (1 - p)/p) passes 1e9
+    // must not depend on the gamma variate drawn: each call is refused,
+    // with any seed, before a value is drawn.
+    const std::string refusal = "N*(1-P)/P too large in IGNNBN: the Poisson mean could pass 1E9\n";
+    struct Case {
+        const char *name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"ignnbn(1, 1e-9)", [] { ignnbn(1, 1e-9f); }},
+        {"ignnbn(100, 1e-7)", [] { ignnbn(100, 1e-7f); }},
+        {"ignnbn(1, 1e-30)", [] { ignnbn(1, 1e-30f); }},
+        {"ignnbn(2147483647, 0.5)", [] { ignnbn(int_max, 0.5f); }},
+        {"ignnbn(1) just beyond the bound", [] { ignnbn(1, nbn_p(1, 1.001)); }},
+        {"negbin_rnd(100, 10, 1e-8)", [] { double out[100]; negbin_rnd(100, 10, 1e-8, out); }},
+    };
+    for (const Case &c : cases)
+        for (int seed = 1; seed <= 50; ++seed) {
+            setallsd(seed, seed + 7);
+            const int first = ignraw();
+            setallsd(seed, seed + 7);
+            const host_result r = host_run(c.call);
+            ASSERT_TRUE(r.failed) << c.name << " seed " << seed;
+            EXPECT_EQ(r.error, stop_error) << c.name;
+            EXPECT_EQ(r.console, refusal) << c.name;
+            EXPECT_EQ(ignraw(), first) << c.name;
+        }
+}
+
+TEST(DiscreteGenerators, negative_binomial_within_the_poisson_range_draws_every_time)
+{
+    // Just inside the bound, 2e4 calls all draw, with the mean n (1 - p)/p
+    // within 5 standard errors (variance n (1 - p)/p^2).
+    struct Case {
+        int n;
+        float p;
+    };
+    const Case cases[] = {{1, nbn_p(1, 0.99)}, {100, nbn_p(100, 0.99)}, {10, nbn_p(10, 0.5)}};
+    const int count = 20000;
+    for (const Case &c : cases) {
+        setallsd(default_seed1, default_seed2);
+        double sum = 0.0;
+        const host_result r = host_run([&] {
+            for (int i = 0; i < count; ++i) sum += ignnbn(c.n, c.p);
+        });
+        ASSERT_FALSE(r.failed) << c.n << " " << c.p << ": " << r.console << r.error;
+        const double p = c.p, mean = c.n * (1.0 - p) / p, var = mean / p;
+        EXPECT_NEAR(sum / count, mean, 5.0 * std::sqrt(var / count)) << c.n << " " << c.p;
+    }
 }
 
 TEST(genmul, invalid_parameters_print_their_check_and_raise)

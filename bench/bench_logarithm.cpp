@@ -1,0 +1,107 @@
+// The library's logarithm and power beside the C library's, in one run:
+// xlog and log on the same arguments (uniform in (0, 1) as the draws take
+// them, and spread over many binades), xlog_vec per element, xpow and pow
+// (y = 2 as the special functions take it, a general y as the incomplete
+// beta's x^a).  Time per element over a block of 4096 arguments.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "distributions.h"
+
+namespace {
+
+const int kBlock = 4096;
+
+std::vector<double> arguments(int spread)
+{
+    std::vector<double> x(kBlock);
+    uint64_t s = 88172645463325252ULL;
+    for (int e = 0; e < kBlock; e++) {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        double u = ((double)(s >> 11) + 0.5) * 0x1p-53;
+        x[e] = spread ? std::ldexp(1.0 + u, (int)(s % 200) - 100) : u;
+    }
+    return x;
+}
+
+void BM_xlog(benchmark::State &state)
+{
+    std::vector<double> x = arguments((int)state.range(0));
+    for (auto _ : state) {
+        double s = 0;
+        for (int e = 0; e < kBlock; e++) s += xlog(x[e]);
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_xlog)->Arg(0)->Arg(1);
+
+void BM_clib_log(benchmark::State &state)
+{
+    std::vector<double> x = arguments((int)state.range(0));
+    for (auto _ : state) {
+        double s = 0;
+        for (int e = 0; e < kBlock; e++) s += std::log(x[e]);
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_clib_log)->Arg(0)->Arg(1);
+
+void BM_xlog_vec(benchmark::State &state)
+{
+    std::vector<double> x = arguments((int)state.range(0)), y(kBlock);
+    for (auto _ : state) {
+        xlog_vec(kBlock, x.data(), y.data());
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_xlog_vec)->Arg(0)->Arg(1);
+
+void BM_clib_log_loop(benchmark::State &state)
+{
+    std::vector<double> x = arguments((int)state.range(0)), y(kBlock);
+    for (auto _ : state) {
+        for (int e = 0; e < kBlock; e++) y[e] = std::log(x[e]);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_clib_log_loop)->Arg(0)->Arg(1);
+
+// range(0): 0 for y = 2, 1 for y = 0.75 + x
+void BM_xpow(benchmark::State &state)
+{
+    std::vector<double> x = arguments(0);
+    const int general = (int)state.range(0);
+    for (auto _ : state) {
+        double s = 0;
+        for (int e = 0; e < kBlock; e++) s += xpow(x[e], general ? 0.75 + x[e] : 2.0);
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_xpow)->Arg(0)->Arg(1);
+
+void BM_clib_pow(benchmark::State &state)
+{
+    std::vector<double> x = arguments(0);
+    const int general = (int)state.range(0);
+    for (auto _ : state) {
+        double s = 0;
+        for (int e = 0; e < kBlock; e++) s += std::pow(x[e], general ? 0.75 + x[e] : 2.0);
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_clib_pow)->Arg(0)->Arg(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

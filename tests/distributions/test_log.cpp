@@ -1,0 +1,247 @@
+// The library's logarithms and power against mpmath's correctly rounded
+// values (scripts/gen_log_tables.py writes tests/data/log_table.inc):
+// xlog, xlog1p and xpow bit for bit, log_dd to its stated relative error;
+// the special values; the fast and accurate paths of xlog equal wherever
+// the fast path's rounding test passes; xlog_vec equal to xlog on both
+// kernels.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "distributions.h"
+#include "elementary.h"
+
+namespace {
+
+struct log_row {
+    double x, y;        // y = log x rounded to nearest
+    double exact[3];    // log x = exact[0] + exact[1] + exact[2]
+};
+
+struct log1p_row {
+    double x, y;
+};
+
+struct pow_row {
+    double x, y, z;  // z = x^y rounded to nearest
+};
+
+#include "../data/log_table.inc"
+
+uint64_t bits(double x)
+{
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+double from_bits(uint64_t u)
+{
+    double x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+uint64_t splitmix(uint64_t *s)
+{
+    uint64_t z = (*s += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// positive finite doubles: random exponents in [-1074, 1023] in one case in
+// four (subnormals too), near 1 in one in four, (0, 1) otherwise
+double random_argument(uint64_t *s)
+{
+    uint64_t u = splitmix(s);
+    switch (u & 3) {
+    case 0: {
+        uint64_t b = splitmix(s) & 0x7FFFFFFFFFFFFFFFULL;
+        return b == 0 || b >= 0x7FF0000000000000ULL ? 3.0 : from_bits(b);
+    }
+    case 1: return 1.0 + std::ldexp((double)(splitmix(s) >> 11) * 0x1p-53 - 0.5, -(int)(u >> 58));
+    default: {
+        double x = (double)(splitmix(s) >> 11) * 0x1p-53;
+        return x > 0 ? x : 0.25;
+    }
+    }
+}
+
+const double inf = std::numeric_limits<double>::infinity();
+const double nan_ = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+TEST(xlog, equals_the_correctly_rounded_logarithm)
+{
+    int fast_failed = 0;
+    for (const log_row &row : log_rows) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << "x = " << row.x);
+        EXPECT_EQ(bits(xlog(row.x)), bits(row.y));
+        // the accurate path alone rounds correctly too, and the fast path
+        // never passes its test with a wrong result
+        EXPECT_EQ(bits(xlog_accurate(row.x)), bits(row.y));
+        double y;
+        if (xlog_fast(row.x, &y))
+            EXPECT_EQ(bits(y), bits(row.y));
+        else
+            fast_failed++;
+    }
+    // the hard cases of the table reach the accurate path
+    EXPECT_GE(fast_failed, 20);
+}
+
+TEST(xlog, special_values_follow_ieee_754)
+{
+    struct {
+        double x, y;
+    } cases[] = {
+        {0.0, -inf}, {-0.0, -inf}, {inf, inf}, {1.0, 0.0}, {-1.0, nan_}, {-inf, nan_},
+        {-from_bits(1), nan_}, {nan_, nan_}, {-nan_, nan_},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "x = " << c.x);
+        double y = xlog(c.x);
+        if (std::isnan(c.y))
+            EXPECT_TRUE(std::isnan(y));
+        else
+            EXPECT_EQ(bits(y), bits(c.y));  // log(1) is +0
+    }
+}
+
+TEST(xlog, fast_and_accurate_paths_agree_where_the_rounding_test_passes)
+{
+    uint64_t s = 12345;
+    long passed = 0, differ = 0;
+    for (long n = 0; n < 10000000; n++) {
+        double x = random_argument(&s), y;
+        if (!xlog_fast(x, &y)) continue;
+        passed++;
+        if (bits(y) != bits(xlog_accurate(x)) && ++differ <= 10)
+            ADD_FAILURE() << std::hexfloat << "x = " << x << ": fast " << y << ", accurate "
+                          << xlog_accurate(x);
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(passed, 9900000);  // a quarter of the points crowd near 1
+}
+
+TEST(log_dd, relative_error_is_below_2_to_the_minus_99)
+{
+    double worst = 0;
+    for (const log_row &row : log_rows) {
+        double hi, lo;
+        log_dd(row.x, &hi, &lo);
+        if (row.exact[0] == 0.0) {
+            EXPECT_EQ(hi, 0.0);
+            EXPECT_EQ(lo, 0.0);
+            continue;
+        }
+        // hi - exact[0] is exact (Sterbenz), the rest far below the bound
+        double d = ((hi - row.exact[0]) + (lo - row.exact[1])) - row.exact[2];
+        double rel = std::fabs(d / row.exact[0]);
+        EXPECT_LE(rel, 0x1p-99) << std::hexfloat << "x = " << row.x;
+        if (rel > worst) worst = rel;
+    }
+    RecordProperty("worst_relative_error_log2", (int)std::floor(std::log2(worst)));
+}
+
+TEST(xlog1p, equals_the_correctly_rounded_value)
+{
+    for (const log1p_row &row : log1p_rows)
+        EXPECT_EQ(bits(xlog1p(row.x)), bits(row.y)) << std::hexfloat << "x = " << row.x;
+}
+
+TEST(xlog1p, special_values_follow_ieee_754)
+{
+    struct {
+        double x, y;
+    } cases[] = {
+        {0.0, 0.0}, {-0.0, -0.0}, {-1.0, -inf}, {inf, inf}, {-1.5, nan_}, {-inf, nan_},
+        {nan_, nan_}, {from_bits(1), from_bits(1)}, {-from_bits(1), -from_bits(1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "x = " << c.x);
+        double y = xlog1p(c.x);
+        if (std::isnan(c.y))
+            EXPECT_TRUE(std::isnan(y));
+        else
+            EXPECT_EQ(bits(y), bits(c.y));
+    }
+}
+
+TEST(xpow, equals_the_correctly_rounded_power)
+{
+    for (const pow_row &row : pow_rows)
+        EXPECT_EQ(bits(xpow(row.x, row.y)), bits(row.z))
+            << std::hexfloat << "x = " << row.x << ", y = " << row.y;
+}
+
+TEST(xpow, squares_are_the_rounded_products)
+{
+    uint64_t s = 99;
+    for (int n = 0; n < 100000; n++) {
+        double x = from_bits(splitmix(&s));
+        double y = xpow(x, 2.0), want = x * x;
+        if (std::isnan(want))
+            EXPECT_TRUE(std::isnan(y));
+        else
+            ASSERT_EQ(bits(y), bits(want)) << std::hexfloat << "x = " << x;
+    }
+}
+
+TEST(xpow, special_values_follow_c99)
+{
+    const double z = 0.0, tiny = from_bits(1);
+    struct {
+        double x, y, want;
+    } cases[] = {
+        {nan_, 0.0, 1.0},     {nan_, -0.0, 1.0},   {1.0, nan_, 1.0},    {1.0, inf, 1.0},
+        {-1.0, inf, 1.0},     {-1.0, -inf, 1.0},   {nan_, 1.5, nan_},   {2.0, nan_, nan_},
+        {z, 3.0, 0.0},        {-z, 3.0, -0.0},     {-z, 4.0, 0.0},      {-z, 0.5, 0.0},
+        {z, -3.0, inf},       {-z, -3.0, -inf},    {-z, -4.0, inf},     {-z, -0.5, inf},
+        {z, -inf, inf},       {-z, inf, 0.0},      {0.5, inf, 0.0},     {0.5, -inf, inf},
+        {2.0, inf, inf},      {2.0, -inf, 0.0},    {-0.5, inf, 0.0},    {-2.0, -inf, 0.0},
+        {-inf, 3.0, -inf},    {-inf, 4.0, inf},    {-inf, 0.5, inf},    {-inf, -3.0, -0.0},
+        {-inf, -4.0, 0.0},    {-inf, -0.5, 0.0},   {inf, 0.5, inf},     {inf, -0.5, 0.0},
+        {-2.0, 0.5, nan_},    {-8.0, 1.0 / 3, nan_}, {-2.0, 3.0, -8.0}, {-2.0, -3.0, -0.125},
+        {-2.0, 0x1p60, inf},  {-0.5, 0x1p60, 0.0}, {2.0, 1024.0, inf},  {2.0, -1075.0, 0.0},
+        {-2.0, 1025.0, -inf}, {-2.0, -1075.0, -0.0}, {tiny, 1.0, tiny}, {-tiny, 1.0, -tiny},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "x = " << c.x << ", y = " << c.y);
+        double w = xpow(c.x, c.y);
+        if (std::isnan(c.want))
+            EXPECT_TRUE(std::isnan(w));
+        else
+            EXPECT_EQ(bits(w), bits(c.want));
+    }
+}
+
+TEST(xlog_vec, equals_xlog_bit_for_bit_on_both_kernels)
+{
+    // random arguments with the special values, subnormals and hard cases
+    // of the table scattered among them, in blocks of every length mod 8
+    std::vector<double> x;
+    uint64_t s = 4242;
+    for (int n = 0; n < 200000; n++) x.push_back(random_argument(&s));
+    const double odd[] = {0.0, -0.0, -1.0, inf, -inf, nan_, 1.0, from_bits(1), from_bits(0x000FFFFFFFFFFFFFULL)};
+    for (size_t k = 0; k < x.size(); k += 97) x[k] = odd[(k / 97) % 9];
+    for (size_t k = 0; k < sizeof log_rows / sizeof log_rows[0]; k++) x[k * 13 + 5] = log_rows[k].x;
+    for (int plain = 0; plain < 2; plain++) {
+        SCOPED_TRACE(plain ? "portable kernel" : "the processor's kernel");
+        log_vec_force_plain(plain);
+        for (int len : {1, 7, 8, 9, 31, 200000}) {
+            std::vector<double> y(len);
+            xlog_vec(len, x.data(), y.data());
+            for (int e = 0; e < len; e++)
+                ASSERT_EQ(bits(y[e]), bits(xlog(x[e])))
+                    << std::hexfloat << "length " << len << ", x = " << x[e];
+        }
+    }
+    log_vec_force_plain(0);
+}
