@@ -4,11 +4,21 @@
 Writes support/distributions/exp_table.h with mpmath at 80 digits:
   - ln(2)/128 cut into three 35-bit parts and a double rest (k times any of
     the first three is exact for |k| < 2^18), and 128/ln(2);
-  - 2^(j/128), j = 0..127, as a triple-double (hi, mid, lo), hi also cut
-    into two 26-bit halves (Veltkamp's split) for exact products by a
-    27-bit reduced argument;
-  - the Taylor coefficients 1/n!: doubles for the fast path, triple-doubles
-    for the accurate one.
+  - 2^(j/128), j = 0..127, as a triple-double (hi, mid, lo) for the
+    accurate path, and for the fast path as a 26-bit leading part (its
+    products by a 27-bit reduced argument exact) and the double nearest the
+    rest;
+  - the Taylor coefficients 1/n!: doubles (xexpm1 near 0), triple-doubles
+    for the accurate path;
+  - for the fast path, the reduction by (ln 2)/256: ln(2)/256 as a 34-bit
+    part (k times it exact for |k| < 2^19) and the double nearest the rest,
+    256/ln(2), 2^(j/256) as a 26-bit part and the double nearest the rest
+    and as the sum of the two rounded,
+    and the coefficients of q(r) ~ exp(r) - 1 - r = r^2/2 + r^3/6 +
+    c4 r^4 + r^5/120 on |r| <= rho = (1 + 2^-30) ln(2)/512, c4 = 1/24 +
+    alpha rho^2/720 taking up the term r^6/720: |u^6 - alpha u^4| on
+    [0, 1] peaks at u = 1 (1 - alpha) and at u^2 = 2 alpha/3 (4 alpha^3/27),
+    equal for the alpha chosen.  Prints the bound of the truncation.
 
 Run from the repository root:  /usr/bin/python3 scripts/gen_exp_tables.py
 """
@@ -44,13 +54,6 @@ def triple(v):
     return a, b, c
 
 
-def split(a):
-    """Veltkamp's split in double arithmetic (Python floats are IEEE doubles)"""
-    t = 134217729.0 * a
-    h = t - (t - a)
-    return h, a - h
-
-
 def h(x):
     return float(x).hex()
 
@@ -62,6 +65,24 @@ def main():
     l3 = bits_round(ln2_128 - l1 - l2, 35)
     l4 = float(ln2_128 - l1 - l2 - l3)
     inv = float(128 / mp.log(2))
+
+    ln2_256 = mp.log(2) / 256
+    n1 = bits_round(ln2_256, 34)
+    n23 = float(ln2_256 - n1)
+    inv256 = float(256 / mp.log(2))
+    rho = (1 + mp.mpf(2) ** -30) * ln2_256 / 2
+    alpha = mp.findroot(lambda t: 1 - t - 4 * t ** 3 / 27, 0.9)
+    c4f = float(mp.mpf(1) / 24 + alpha * rho ** 2 / 720)
+    c3f, c5f = float(mp.mpf(1) / 6), float(mp.mpf(1) / 120)
+    # the bound with the coefficients as rounded
+    a_act = (mp.mpf(c4f) - mp.mpf(1) / 24) * 720 / rho ** 2
+    assert 0 < a_act < 1.5
+    trunc = max(abs(1 - a_act), 4 * a_act ** 3 / 27) * rho ** 6 / 720
+    tail = rho ** 7 / 5040 / (1 - rho)
+    coef = abs(mp.mpf(c3f) - mp.mpf(1) / 6) * rho ** 3 + abs(mp.mpf(c5f) - mp.mpf(1) / 120) * rho ** 5
+    total = trunc + tail + coef
+    print("fast path: rho = 2^%.4f, |exp(r) - 1 - r - q(r)| <= 2^%.3f (%.3f 2^-70)"
+          % (mp.log(rho, 2), mp.log(total, 2), total * mp.mpf(2) ** 70))
 
     lines = []
     w = lines.append
@@ -75,12 +96,19 @@ def main():
     w("static const double kL2 = %s;" % h(l2))
     w("static const double kL3 = %s;" % h(l3))
     w("static const double kL4 = %s;" % h(l4))
-    w("/* kL2 + kL3 rounded, for the fast path */")
-    w("static const double kL23 = %s;" % h(float(mp.mpf(l2) + mp.mpf(l3))))
     w("/* 128/ln(2) rounded */")
     w("static const double kInvL = %s;" % h(inv))
     w("")
-    w("/* 1/n!, n = 0..6, rounded (the fast path takes n = 2..6) */")
+    w("/* the fast path: ln(2)/256 = kN1 + kN23 (kN1 of 34 bits, kN23 rounded),")
+    w(" * 256/ln(2) rounded, and the coefficients of r^3, r^4, r^5 of q(r) */")
+    w("static const double kN1 = %s;" % h(n1))
+    w("static const double kN23 = %s;" % h(n23))
+    w("static const double kInvN = %s;" % h(inv256))
+    w("static const double kQ3 = %s;" % h(c3f))
+    w("static const double kQ4 = %s;" % h(c4f))
+    w("static const double kQ5 = %s;" % h(c5f))
+    w("")
+    w("/* 1/n!, n = 0..6, rounded */")
     w("static const double kC[7] = {")
     for n in range(7):
         w("    %s, /* 1/%d! */" % (h(1 / mp.factorial(n)), n))
@@ -93,22 +121,30 @@ def main():
         w("    {%s, %s, %s}," % (h(a), h(b), h(c)))
     w("};")
     w("")
-    w("/* 2^(j/128) = hi + mid + lo, hi = top + bot with 26-bit halves;")
-    w(" * one array per part, so that four lanes gather each part at once */")
-    parts = {"kTabHi": [], "kTabTop": [], "kTabBot": [], "kTabMid": [], "kTabLo": []}
+    w("/* 2^(j/256) = short + rest, short of 26 bits and rest the double")
+    w(" * nearest the remainder, and near = short + rest rounded (the fast")
+    w(" * path); 2^(j/128) = hi + mid + lo")
+    w(" * (the accurate path); one array per part, so that four lanes gather")
+    w(" * each part at once */")
+    parts = {"kTabShort": [], "kTabRest": [], "kTabNear": [], "kTabHi": [], "kTabMid": [], "kTabLo": []}
+    for j in range(256):
+        v = mp.mpf(2) ** (mp.mpf(j) / 256)
+        t = bits_round(v, 26)
+        assert 1 <= t < 2 and abs(v - t) <= mp.mpf(2) ** -26
+        parts["kTabShort"].append(t)
+        parts["kTabRest"].append(float(v - t))
+        # short + rest rounded (a double addition), within 2^-53 + 2^-80 of
+        # 2^(j/256); the vector form forms it by that addition
+        parts["kTabNear"].append(t + float(v - t))
     for j in range(128):
         a, b, c = triple(mp.mpf(2) ** (mp.mpf(j) / 128))
-        t, u = split(a)
-        assert t + u == a
         parts["kTabHi"].append(a)
-        parts["kTabTop"].append(t)
-        parts["kTabBot"].append(u)
         parts["kTabMid"].append(b)
         parts["kTabLo"].append(c)
-    for name in ("kTabHi", "kTabTop", "kTabBot", "kTabMid", "kTabLo"):
-        w("static const double %s[128] = {" % name)
+    for name in ("kTabShort", "kTabRest", "kTabNear", "kTabHi", "kTabMid", "kTabLo"):
         vals = parts[name]
-        for i in range(0, 128, 4):
+        w("static const double %s[%d] = {" % (name, len(vals)))
+        for i in range(0, len(vals), 4):
             w("    " + " ".join("%s," % h(v) for v in vals[i:i + 4]))
         w("};")
     w("")

@@ -6,39 +6,46 @@
  *
  * Method: table-driven argument reduction (Tang, ACM TOMS 15, 1989) with
  * the rounding test and the more precise second step of Ziv (ACM TOMS 17,
- * 1991).  x = (k/128) ln 2 + r with k = round(128 x / ln 2), |r| <= rho =
- * (1 + 2^-30) ln(2)/256 < 2^-8.52, and exp(x) = 2^e 2^(j/128) exp(r),
- * k = 128 e + j.  ln(2)/128 is cut into three 35-bit parts L1, L2, L3 and
- * a rest L4 (exp_table.h, from scripts/gen_exp_tables.py), so that k L1,
- * k L2 and k L3 are exact for |k| < 2^18 and a = x - k L1 is exact (a is
- * a multiple of min(ulp(x), ulp(L1)) of magnitude below 2^-8).
+ * 1991).  The constants and tables are in exp_table.h, from
+ * scripts/gen_exp_tables.py.
  *
- * Fast path, in double-double.  a is cut at 2^-35 into rh (27 bits, so
- * that rh times either 26-bit half of the table's leading part is exact)
- * and rl = (a - rh) - k L23 [+ xl for exp_dd], L23 = L2 + L3 rounded;
- * rd = a - k L23 [+ xl] starts the series at once.  With T = 2^(j/128) =
- * th + tl and q(r) = r^2 (1/2 + r/6 + ... + r^4/720) evaluated in double
- * at rd,
- *     exp(x) / 2^e ~ s + low,  s = th + th rh (exact, with its error f),
- *     low = th q + ((((th rl + tl rd) + tl) + th_bot rh) + f).
- * Absolute error of s + low (the value lies in [0.99, 2.02]), in units of
- * 2^-70:
- *   truncation of the series, rho^7/7! e^rho                       0.26
- *   q at rd instead of r (|q'| <= rho, |rd - r| <= 2^-61)          1.41
- *   rounding in q (4 2^-53 relative, q < 2^-18.04)                 1.95
- *     the three above times th < 2                                 7.24
- *   rounding of th q and of the last addition (|low| < 2^-17)      1.00
- *   tl q left out (|tl| <= 2^-53)                                  0.50
- *   the bracket (below 2^-24.9: roundings of 2^-78), the reduction
- *   (k L23 and its roundings, 2^-78.4, times th), the table (2^-106)  0.03
- * in all below 8.8 2^-70 = 1.1 2^-67.  The rounding test forms
- * s + (low + E) and s + (low - E) with E = 2^-66, which covers the bound
- * plus the rounding of low +- E (2^-71); equal results are the correctly
- * rounded value, since rounding is monotone.  The test leaves about 1.5
- * arguments in 10^4 to the accurate path.
+ * Fast path, in double-double, reduced by ln(2)/256: x = (k/256) ln 2 + r,
+ * k = round(256 x / ln 2) = 256 e + j, |r| <= rho = (1 + 2^-30) ln(2)/512
+ * < 2^-9.52, exp(x) = 2^e 2^(j/256) exp(r).  ln(2)/256 = N1 + N23 with N1
+ * of 34 bits, so that k N1 is exact for |k| < 2^19 (|x| < 746) and
+ * a = x - k N1 is exact (a multiple of min(ulp(x), 2^-42) below 2^-9.5).
+ * a is rounded to the grid of 2^-26 into rh (|rh| < 2^-9.5: 18 bits), and
+ * rl = (a - rh) - k N23 [+ xl for exp_dd], a - rh exact; rd = a - k N23
+ * [+ xl] starts the series at once.  The table gives 2^(j/256) = th + tl
+ * with th of 26 bits (|tl| <= 2^-26, rounded at 2^-80) and near = th + tl
+ * rounded (|near - T| <= 2^-53 + 2^-80).  th rh is exact (26 + 18 bits)
+ * and so is s = th + th rh: both are multiples of 2^-51 and |s| < 4.
+ * With q(r) = r^2/2 + r^3/6 + c4 r^4 + r^5/120 evaluated in double at rd
+ * (c4 = 1/24 + alpha rho^2/720 takes up the term r^6/720, see the script),
+ *     exp(x) / 2^e ~ s + low,  low = near q + (th rl + (tl + tl rd)),
+ * from T e^r = th (1 + rh + rl) + tl (1 + r) + T q(r).  Absolute error of
+ * s + low (the value lies in [0.99, 2.02]), in units of 2^-70:
+ *   truncation of q, with the coefficients' rounding (the script)  1.07
+ *   q at rd instead of r (|q'| <= 2^-9.52, |rd - r| <= 2^-62)       0.35
+ *   rounding in q (4 2^-53 relative, q < 2^-20.06)                 0.48
+ *     the three above times near < 2                               3.80
+ *   near - T times q, and the rounding of near q (< 2^-19.06)      0.26
+ *   the last addition (|low| < 2^-19)                              0.13
+ *   the bracket (below 2^-23.9: three roundings below 2^-77), the
+ *   reduction (k N23, its rounding, rl's rounding, the rest of
+ *   ln(2)/256, below 2^-76 after th), tl's own rounding            0.04
+ * in all below 4.3 2^-70 < 2^-67.8.  The rounding test forms
+ * s + (low + E) and s + (low - E) with E = 2^-67, which covers the bound
+ * plus the rounding of low +- E (2^-73); equal results are the correctly
+ * rounded value, since rounding is monotone.  The test leaves about 6
+ * arguments in 10^5 to the accurate path.
  *
- * Accurate path, in triple-double (dd.h).  r = a - k L2 - k L3 - k L4
- * [+ xl] as a triple-double: k L2 and k L3 are exact, k L4 rounds by at
+ * Accurate path, in triple-double (dd.h), reduced by ln(2)/128:
+ * x = (k/128) ln 2 + r, k = round(128 x / ln 2) = 128 e + j, |r| <= rho =
+ * (1 + 2^-30) ln(2)/256 < 2^-8.52.  ln(2)/128 is cut into three 35-bit
+ * parts L1, L2, L3 and a rest L4, so that k L1, k L2 and k L3 are exact
+ * for |k| < 2^18 and a = x - k L1 is exact as above.  r = a - k L2 - k L3
+ * - k L4 [+ xl] as a triple-double: k L2 and k L3 are exact, k L4 rounds by at
  * most 2^-148 and L beyond L4 costs k 2^-166 < 2^-148.  exp(r) - 1 =
  * r (1 + r/2! + ... + r^12/13!) by Horner's rule with td_mul and td_add
  * on triple-double coefficients (rounded at 2^-159 relative); the series
@@ -76,27 +83,27 @@
 #include "exp_table.h"
 
 static const double kShift = 0x1.8p52;   /* rounds to an integer */
-static const double kShift35 = 0x1.8p17; /* rounds to a multiple of 2^-35 */
-static const double kFastErr = 0x1p-66;  /* the fast path's bound, with the test's rounding */
-static const double kFastErrM1 = 0x1.2p-66; /* the same after subtracting 2^-e (expm1) */
+static const double kShift26 = 0x1.8p26; /* rounds to a multiple of 2^-26 */
+static const double kFastErr = 0x1p-67;  /* the fast path's bound, with the test's rounding */
+static const double kFastErrM1 = 0x1.2p-66; /* expm1: the bound, the rounding of the subtraction's tail, with room */
 
 /* 2^e for -1022 <= e <= 1023 */
 static inline double pow2i(int e) { return from_bits((uint64_t)(e + 1023) << 52); }
 
-/* x + xl = (k/128) ln 2 + r and exp(x + xl) / 2^e ~ s + low, k = *ki,
- * with an absolute error below 1.1 2^-67 (see above); xl is used when
+/* x + xl = (k/256) ln 2 + r and exp(x + xl) / 2^e ~ s + low, k = *ki,
+ * with an absolute error below 2^-67.8 (see above); xl is used when
  * has_xl */
 static inline __attribute__((always_inline)) void exp_fast(double x, double xl, int has_xl,
                                                           double *s, double *low, int64_t *ki)
 {
-    double t = x * kInvL + kShift;
+    double t = x * kInvN + kShift;
     double kd = t - kShift;
     *ki = (int64_t)(bits_of(t) - bits_of(kShift));
-    double a = x - kd * kL1;
-    double P = kd * kL23;
+    double a = x - kd * kN1;
+    double P = kd * kN23;
     /* rd starts the series at once; rh, rl follow beside it */
     double rd = a - P;
-    double rh = (a + kShift35) - kShift35;
+    double rh = (a + kShift26) - kShift26;
     double d = a - rh;
     if (has_xl) {
         rd = rd + xl;
@@ -105,14 +112,11 @@ static inline __attribute__((always_inline)) void exp_fast(double x, double xl, 
     double rl = d - P;
     double r2 = rd * rd;
     double r4 = r2 * r2;
-    double q = r2 * (kC[2] + rd * kC[3]) + r4 * ((kC[4] + rd * kC[5]) + r2 * kC[6]);
-    int j = (int)(*ki & 127);
-    double th = kTabHi[j], tl = kTabMid[j];
-    double A = kTabTop[j] * rh, B = kTabBot[j] * rh;
-    double sh = th + A;
-    double f = A - (sh - th);
-    *s = sh;
-    *low = th * q + ((((th * rl + tl * rd) + tl) + B) + f);
+    double q = r2 * (0.5 + rd * kQ3) + r4 * (kQ4 + rd * kQ5);
+    int j = (int)(*ki & 255);
+    double th = kTabShort[j], tl = kTabRest[j];
+    *s = th + th * rh;
+    *low = kTabNear[j] * q + (th * rl + (tl + tl * rd));
 }
 
 /* round to odd: th + te rounded to 53 bits, toward zero and then to the
@@ -210,7 +214,7 @@ static void expm1_series_td(const double r[3], double w[3])
 }
 
 /* exp(x + xl) correctly rounded, for |x| < 746 */
-static double exp_accurate_dd(double x, double xl)
+__attribute__((noinline)) static double exp_accurate_dd(double x, double xl)
 {
     double r[3], w[3], y[3];
     int64_t ki = reduce_td(x, xl, r);
@@ -223,26 +227,51 @@ static double exp_accurate_dd(double x, double xl)
     return round_scaled(y[0], y[1], y[2], e);
 }
 
-/* the fast path where its result may be subnormal or overflow: the
- * rounding test on both ends of the interval, each correctly rounded */
+/* the fast path where its result may be subnormal or overflow, e the
+ * exponent of 2^e with the value s + low in [0.99, 2.02].  A normal result
+ * takes the rounding test as in exp_try, scaled by 2^e in two steps above
+ * 2^1023 (exact, or the overflow to infinity).  Below 2^-1022 the value
+ * scaled by 2^(e + 1074) lies below 2^52 (or just at it), and G + that
+ * with G = 2^52 rounds at quantum 1, that is at 2^-1074 before scaling:
+ * P + Q = G + s 2^(e + 1074) exactly, and the test forms P + (Q + (L +- Es))
+ * with L = low 2^(e + 1074).  Es is the fast path's bound scaled, plus
+ * 2^-52 for the roundings of L and of the sums (at most 2^-54 from
+ * |Q| <= 1/2, and below 2^-70.4 scaled from |L| < 2^-19 scaled, within
+ * the bound's own margin); equal results are the correctly rounded value. */
 static double exp_edge(double x, double xl, int has_xl)
 {
-    double s, low, hi, lo;
+    double s, low;
     int64_t ki;
     exp_fast(x, xl, has_xl, &s, &low, &ki);
-    int j = (int)(ki & 127);
-    int e = (int)((ki - j) / 128);
-    fast_two_sum(s, low, &hi, &lo);
-    double y1 = round_scaled(hi, lo, kFastErr, e);
-    double y2 = round_scaled(hi, lo, -kFastErr, e);
-    if (y1 == y2) return y1;
+    int e = (int)((ki - (ki & 255)) / 256);
+    if (e >= -1022) {
+        double y1 = s + (low + kFastErr);
+        double y2 = s + (low - kFastErr);
+        if (y1 == y2 && (e > -1022 || y1 >= 1.0)) {
+            if (e <= 1023) return y1 * pow2i(e);
+            return (y1 * pow2i(1023)) * 2.0;
+        }
+        /* at e = -1022 only a value below 1 is rounded as a subnormal
+         * below: above it G + s 2^52 would round at quantum 2 */
+        if (e > -1022 || y1 >= 1.0) return exp_accurate_dd(x, xl);
+    }
+    const double G = 0x1p52;
+    double sc = from_bits((uint64_t)(e + 1074 + 1023) << 52);
+    double S = s * sc, L = low * sc, Es = kFastErr * sc + 0x1p-52;
+    double P = G + S;
+    double Q = S - (P - G);
+    double z1 = P + (Q + (L + Es));
+    double z2 = P + (Q + (L - Es));
+    /* z1 in [2^52, 2^53] on the grid of 1: its bits less those of G are
+     * those of (z1 - G) 2^-1074, formed without a subnormal operation */
+    if (z1 == z2) return from_bits(bits_of(z1) - bits_of(G));
     return exp_accurate_dd(x, xl);
 }
 
 static const double kOverflow = 0x1.62e42fefa39efp+9; /* the largest x with a finite exp(x) */
 
 /* x outside [2^-54, 708] in magnitude */
-static double exp_special(double x)
+__attribute__((noinline, cold)) static double exp_special(double x)
 {
     double ax = x < 0.0 ? -x : x;
     if (!(ax == ax)) return x + x; /* NaN, quiet */
@@ -261,9 +290,9 @@ static inline __attribute__((always_inline)) int exp_try(double x, double *y)
     exp_fast(x, 0.0, 0, &s, &low, &ki);
     double y1 = s + (low + kFastErr);
     double y2 = s + (low - kFastErr);
-    /* the bits of 2^e: ki + 1023 * 128 > 0 throughout the fast range */
-    double scale = from_bits(((uint64_t)(ki + 130944) >> 7) << 52);
-    *y = y1 * scale;
+    /* y1 2^e, both normal throughout the fast range: e added to the
+     * exponent field (ki + 1023 * 256 > 0 there) */
+    *y = from_bits(bits_of(y1) + (((uint64_t)(ki + 261888) >> 8) << 52) - 0x3ff0000000000000ULL);
     return y1 == y2;
 }
 
@@ -290,10 +319,14 @@ int exp_fast_path(double x, double *y)
     return exp_try(x, y);
 }
 
+/* the accurate path alone, also where the edge's test would decide (the
+ * subnormal results and those near the overflow threshold) */
 double exp_accurate(double x)
 {
-    if (!in_fast_range(x)) return xexp(x);
-    return exp_accurate_dd(x, 0.0);
+    double ax = x < 0.0 ? -x : x;
+    if (in_fast_range(x) || (ax >= 708.0 && x >= -746.0 && x <= kOverflow))
+        return exp_accurate_dd(x, 0.0);
+    return xexp(x);
 }
 
 double exp_dd(double xh, double xl)
@@ -310,7 +343,7 @@ double exp_dd(double xh, double xl)
     exp_fast(xh, xl, 1, &s, &low, &ki);
     double y1 = s + (low + kFastErr);
     double y2 = s + (low - kFastErr);
-    if (y1 == y2) return y1 * from_bits(((uint64_t)(ki + 130944) >> 7) << 52);
+    if (y1 == y2) return y1 * from_bits(((uint64_t)(ki + 261888) >> 8) << 52);
     return exp_accurate_dd(xh, xl);
 }
 
@@ -372,8 +405,7 @@ double xexpm1(double x)
     double s, low, zh, ze;
     int64_t ki;
     exp_fast(x, 0.0, 0, &s, &low, &ki);
-    int j = (int)(ki & 127);
-    int e = (int)((ki - j) / 128);
+    int e = (int)((ki - (ki & 255)) / 256);
     /* 2^e (s + low) - 1 = 2^e (s - 2^-e + low), the subtraction exact */
     two_sum(s, -from_bits((uint64_t)(1023 - e) << 52), &zh, &ze);
     double zl = ze + low;
@@ -399,17 +431,18 @@ static void exp_vec_plain(int n, const double *x, double *y)
  * test is recomputed by xexp */
 __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x, double *y)
 {
-    const __m256d inv = _mm256_set1_pd(kInvL), shift = _mm256_set1_pd(kShift);
-    const __m256d shift35 = _mm256_set1_pd(kShift35);
-    const __m256d l1 = _mm256_set1_pd(kL1), l23 = _mm256_set1_pd(kL23);
-    const __m256d c2 = _mm256_set1_pd(kC[2]), c3 = _mm256_set1_pd(kC[3]);
-    const __m256d c4 = _mm256_set1_pd(kC[4]), c5 = _mm256_set1_pd(kC[5]);
-    const __m256d c6 = _mm256_set1_pd(kC[6]), err = _mm256_set1_pd(kFastErr);
+    const __m256d inv = _mm256_set1_pd(kInvN), shift = _mm256_set1_pd(kShift);
+    const __m256d shift26 = _mm256_set1_pd(kShift26);
+    const __m256d l1 = _mm256_set1_pd(kN1), l23 = _mm256_set1_pd(kN23);
+    const __m256d c2 = _mm256_set1_pd(0.5), c3 = _mm256_set1_pd(kQ3);
+    const __m256d c4 = _mm256_set1_pd(kQ4), c5 = _mm256_set1_pd(kQ5);
+    const __m256d err = _mm256_set1_pd(kFastErr);
     const __m256i absmask = _mm256_set1_epi64x(0x7fffffffffffffffLL);
     const __m256i lo = _mm256_set1_epi64x((long long)kFastLo - 1);
     const __m256i hi = _mm256_set1_epi64x((long long)kFastHi);
     const __m256i shiftbits = _mm256_set1_epi64x((long long)bits_of(kShift));
-    const __m256i m127 = _mm256_set1_epi64x(127), bias = _mm256_set1_epi64x(130944);
+    const __m256i m255 = _mm256_set1_epi64x(255), bias = _mm256_set1_epi64x(261888);
+    const __m256i one = _mm256_set1_epi64x(0x3ff0000000000000LL);
     int e = 0;
     for (; e + 4 <= n; e += 4) {
         __m256d vx = _mm256_loadu_pd(x + e);
@@ -421,27 +454,25 @@ __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x,
         __m256d a = _mm256_sub_pd(vx, _mm256_mul_pd(kd, l1));
         __m256d P = _mm256_mul_pd(kd, l23);
         __m256d rd = _mm256_sub_pd(a, P);
-        __m256d rh = _mm256_sub_pd(_mm256_add_pd(a, shift35), shift35);
+        __m256d rh = _mm256_sub_pd(_mm256_add_pd(a, shift26), shift26);
         __m256d rl = _mm256_sub_pd(_mm256_sub_pd(a, rh), P);
         __m256d r2 = _mm256_mul_pd(rd, rd);
         __m256d r4 = _mm256_mul_pd(r2, r2);
         __m256d qa = _mm256_mul_pd(r2, _mm256_add_pd(c2, _mm256_mul_pd(rd, c3)));
-        __m256d qb = _mm256_add_pd(_mm256_add_pd(c4, _mm256_mul_pd(rd, c5)), _mm256_mul_pd(r2, c6));
+        __m256d qb = _mm256_add_pd(c4, _mm256_mul_pd(rd, c5));
         __m256d q = _mm256_add_pd(qa, _mm256_mul_pd(r4, qb));
-        __m256i j = _mm256_and_si256(ki, m127);
-        __m256d th = _mm256_i64gather_pd(kTabHi, j, 8);
-        __m256d tl = _mm256_i64gather_pd(kTabMid, j, 8);
-        __m256d A = _mm256_mul_pd(_mm256_i64gather_pd(kTabTop, j, 8), rh);
-        __m256d B = _mm256_mul_pd(_mm256_i64gather_pd(kTabBot, j, 8), rh);
-        __m256d sh = _mm256_add_pd(th, A);
-        __m256d f = _mm256_sub_pd(A, _mm256_sub_pd(sh, th));
-        __m256d w = _mm256_add_pd(_mm256_mul_pd(th, rl), _mm256_mul_pd(tl, rd));
-        w = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(w, tl), B), f);
-        __m256d low = _mm256_add_pd(_mm256_mul_pd(th, q), w);
+        __m256i j = _mm256_and_si256(ki, m255);
+        __m256d th = _mm256_i64gather_pd(kTabShort, j, 8);
+        __m256d tl = _mm256_i64gather_pd(kTabRest, j, 8);
+        __m256d sh = _mm256_add_pd(th, _mm256_mul_pd(th, rh));
+        __m256d tn = _mm256_add_pd(th, tl); /* kTabNear[j], as the table holds it */
+        __m256d u = _mm256_add_pd(_mm256_mul_pd(th, rl), _mm256_add_pd(tl, _mm256_mul_pd(tl, rd)));
+        __m256d low = _mm256_add_pd(_mm256_mul_pd(tn, q), u);
         __m256d y1 = _mm256_add_pd(sh, _mm256_add_pd(low, err));
         __m256d y2 = _mm256_add_pd(sh, _mm256_sub_pd(low, err));
-        __m256i sb = _mm256_slli_epi64(_mm256_srli_epi64(_mm256_add_epi64(ki, bias), 7), 52);
-        _mm256_storeu_pd(y + e, _mm256_mul_pd(y1, _mm256_castsi256_pd(sb)));
+        __m256i sb = _mm256_slli_epi64(_mm256_srli_epi64(_mm256_add_epi64(ki, bias), 8), 52);
+        __m256i yb = _mm256_sub_epi64(_mm256_add_epi64(_mm256_castpd_si256(y1), sb), one);
+        _mm256_storeu_pd(y + e, _mm256_castsi256_pd(yb));
         __m256d ok = _mm256_and_pd(_mm256_cmp_pd(y1, y2, _CMP_EQ_OQ), _mm256_castsi256_pd(inside));
         int mask = _mm256_movemask_pd(ok);
         if (mask != 15)

@@ -160,6 +160,29 @@ TEST(Exp, FastPathAgreesWithAccuratePathWhereItsTestPasses)
     EXPECT_LT((double)failed / (double)tried, 1e-3) << failed << " of " << tried;
 }
 
+// The edges' own rounding test (results below 2^-1022, rounded at their
+// quantum, and those near the overflow threshold) against the accurate
+// path, densest across the change to subnormal results.
+TEST(Exp, EdgeRoundingAgreesWithAccuratePath)
+{
+    std::mt19937_64 g(20261226);
+    const struct {
+        double lo, hi;
+        int n;
+    } ranges[] = {{-746.0, -708.0, 600000}, {-708.5, -708.3, 300000},
+                  {-745.2, -745.0, 100000}, {708.0, 0x1.62e42fefa39efp+9, 300000}};
+    long long wrong = 0;
+    for (const auto &r : ranges) {
+        std::uniform_real_distribution<double> u(r.lo, r.hi);
+        for (int i = 0; i < r.n; i++) {
+            double x = u(g), y = xexp(x), z = exp_accurate(x);
+            if (!same(y, z) && ++wrong <= 10)
+                ADD_FAILURE() << std::hexfloat << "x = " << x << ": " << y << ", accurate " << z;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // Arguments of every kind for the vector form: the table's, random ones,
 // every special value, the range edges, in runs that are not multiples of
 // four.
