@@ -215,6 +215,8 @@ addpath (stand_ins);
 printf ("closed-form diagnostics: done\n");
 unwind_protect
   warning ("off", "backtrace", "local");
+  % the stand-ins draw r = 1, where the warning on v_mean is not the point here
+  warning ("off", "gibbsmex:v_mean", "local");
   warning ("on", "chains_run:rhat");
   warning ("on", "hetregress:rhat");
   warning ("on", "hetprobit:rhat");
