@@ -581,13 +581,21 @@ TEST_F(entry_points, fixed_r_stays_at_its_start_value_and_a_drawn_r_moves) {
         EXPECT_NE(rd[i], rd[i - 1]) << m->name << " draw " << i;
       }
     }
-    // Draw 0 is the same in both runs: the draw of r comes last.  From
+    // Draw 0's coefficients are drawn alike in both runs: r comes after
+    // them.  The probit's moves of r with the scale of (beta, z) and of
+    // that scale alone then multiply all of them by one factor.  From
     // draw 1 on the runs differ, by the r in force and by the uniforms
     // the drawn run's update of r took from the stream.
     std::vector<double> bd = values(d.outputs[0]), bf = values(f.outputs[0]);
     const size_t nd = mxGetM(d.outputs[0]);
+    const double scale = bd[0] / bf[0];
+    if (m == &tembrik) {
+      EXPECT_EQ(scale, 1.0);
+    } else {
+      EXPECT_NE(scale, 1.0);
+    }
     for (size_t c = 0; c < (size_t)K; c++) {
-      EXPECT_EQ(bd[c * nd], bf[c * nd]) << m->name;
+      EXPECT_NEAR(bd[c * nd] / bf[c * nd], scale, 1e-14) << m->name;
       EXPECT_NE(bd[c * nd + 1], bf[c * nd + 1]) << m->name;
     }
   }
