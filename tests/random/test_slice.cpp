@@ -57,29 +57,24 @@ struct law {
     double mean, sd, q25, q50, q75;
 };
 
-// p(r | v) by the trapezoidal rule on a fine grid of log r over the
-// sampler's range [1e-6, 1e8]
-law exact(const std::vector<double> &v, double shape, double rate)
+// the law of exp(u) for the log density lp(u) on [lo, hi]
+template <class F>
+law quadrature(F lp_of, double lo, double hi, int m = 200000)
 {
-    const int m = 400000;
-    const double lo = std::log(1e-6), hi = std::log(1e8), du = (hi - lo) / m;
-    double S = 0.0, n = v.size();
-    for (double x : v) S += 1.0 / x - 1.0 + std::log(x);
-    std::vector<double> lp(m + 1);
+    const double du = (hi - lo) / m;
+    std::vector<double> lp(m + 1), cdf(m + 1);
     double top = -HUGE_VAL;
     for (int i = 0; i <= m; i++) {
-        double u = lo + i * du, r = std::exp(u), h = 0.5 * r;
-        lp[i] = shape * u - rate * r + n * (h * std::log(h) - h - std::lgamma(h)) - h * S;
+        lp[i] = lp_of(lo + i * du);
         if (lp[i] > top) top = lp[i];
     }
-    std::vector<double> cdf(m + 1, 0.0);
     double z = 0.0, m1 = 0.0, m2 = 0.0;
     for (int i = 0; i <= m; i++) {
         double w = std::exp(lp[i] - top) * (i == 0 || i == m ? 0.5 : 1.0);
-        double r = std::exp(lo + i * du);
+        double x = std::exp(lo + i * du);
         z += w;
-        m1 += w * r;
-        m2 += w * r * r;
+        m1 += w * x;
+        m2 += w * x * x;
         cdf[i] = z;
     }
     law out;
@@ -92,6 +87,19 @@ law exact(const std::vector<double> &v, double shape, double rate)
         *q[k] = std::exp(lo + i * du);
     }
     return out;
+}
+
+// p(r | v) by the trapezoidal rule on a fine grid of log r over the
+// sampler's range [1e-6, 1e8]
+law exact(const std::vector<double> &v, double shape, double rate)
+{
+    double S = 0.0, n = v.size();
+    for (double x : v) S += 1.0 / x - 1.0 + std::log(x);
+    auto lp = [&](double u) {
+        double r = std::exp(u), h = 0.5 * r;
+        return shape * u - rate * r + n * (h * std::log(h) - h - std::lgamma(h)) - h * S;
+    };
+    return quadrature(lp, std::log(1e-6), std::log(1e8), 400000);
 }
 
 // mean and batch-means standard error of x
@@ -110,6 +118,29 @@ void batch(const std::vector<double> &x, double *mean, double *se)
         var += (bm - *mean) * (bm - *mean);
     }
     *se = std::sqrt(var / (b - 1) / b);
+}
+
+// the chain x held to the law: mean, variance and quartile fractions
+void expect_law(const std::vector<double> &x, const law &want)
+{
+    std::vector<double> sq(x.size()), below[3];
+    for (auto &b : below) b.resize(x.size());
+    for (size_t i = 0; i < x.size(); i++) {
+        sq[i] = (x[i] - want.mean) * (x[i] - want.mean);
+        below[0][i] = x[i] < want.q25;
+        below[1][i] = x[i] < want.q50;
+        below[2][i] = x[i] < want.q75;
+    }
+    double m, se;
+    batch(x, &m, &se);
+    EXPECT_NEAR(m, want.mean, 5.0 * se);
+    batch(sq, &m, &se);
+    EXPECT_NEAR(m, want.sd * want.sd, 5.0 * se);
+    const double p[3] = {0.25, 0.5, 0.75};
+    for (int k = 0; k < 3; k++) {
+        batch(below[k], &m, &se);
+        EXPECT_NEAR(m, p[k], 5.0 * se + 1e-3) << "quantile " << p[k];
+    }
 }
 
 }  // namespace
@@ -132,8 +163,7 @@ TEST(rslice_rnd, repeated_draws_have_the_exact_conditional_of_r_as_their_law)
                                         << ", " << c.rate << ")");
         std::vector<double> v = scalars(c.n, c.r_true, 77 + c.n);
         law want = exact(v, c.shape, c.rate);
-        std::vector<double> r(draws), sq(draws), below[3];
-        for (auto &b : below) b.resize(draws);
+        std::vector<double> r(draws);
         setallsd(kSeed1, kSeed2);
         double x = c.start;
         for (int i = 0; i < 200; i++) x = rslice_rnd(x, c.n, v.data(), c.shape, c.rate);
@@ -141,21 +171,8 @@ TEST(rslice_rnd, repeated_draws_have_the_exact_conditional_of_r_as_their_law)
             x = rslice_rnd(x, c.n, v.data(), c.shape, c.rate);
             ASSERT_TRUE(x >= 1e-6 && x <= 1e8) << x;
             r[i] = x;
-            sq[i] = (x - want.mean) * (x - want.mean);
-            below[0][i] = x < want.q25;
-            below[1][i] = x < want.q50;
-            below[2][i] = x < want.q75;
         }
-        double m, se;
-        batch(r, &m, &se);
-        EXPECT_NEAR(m, want.mean, 5.0 * se);
-        batch(sq, &m, &se);
-        EXPECT_NEAR(m, want.sd * want.sd, 5.0 * se);
-        const double p[3] = {0.25, 0.5, 0.75};
-        for (int k = 0; k < 3; k++) {
-            batch(below[k], &m, &se);
-            EXPECT_NEAR(m, p[k], 5.0 * se + 1e-3) << "quantile " << p[k];
-        }
+        expect_law(r, want);
     }
 }
 
@@ -227,39 +244,6 @@ TEST(rslice_rnd, chi_square_of_the_v_update_is_valid_at_both_ends_of_the_range)
 // by quadrature (C library's lgamma and log1p), as above.
 namespace {
 
-// the law of exp(u) for the log density lp(u) on [lo, hi]
-template <class F>
-law quadrature(F lp_of, double lo, double hi)
-{
-    const int m = 200000;
-    const double du = (hi - lo) / m;
-    std::vector<double> lp(m + 1), cdf(m + 1);
-    double top = -HUGE_VAL;
-    for (int i = 0; i <= m; i++) {
-        lp[i] = lp_of(lo + i * du);
-        if (lp[i] > top) top = lp[i];
-    }
-    double z = 0.0, m1 = 0.0, m2 = 0.0;
-    for (int i = 0; i <= m; i++) {
-        double w = std::exp(lp[i] - top) * (i == 0 || i == m ? 0.5 : 1.0);
-        double x = std::exp(lo + i * du);
-        z += w;
-        m1 += w * x;
-        m2 += w * x * x;
-        cdf[i] = z;
-    }
-    law out;
-    out.mean = m1 / z;
-    out.sd = std::sqrt(m2 / z - out.mean * out.mean);
-    double *q[3] = {&out.q25, &out.q50, &out.q75};
-    const double p[3] = {0.25, 0.5, 0.75};
-    for (int k = 0, i = 0; k < 3; k++) {
-        while (cdf[i] < p[k] * z) i++;
-        *q[k] = std::exp(lo + i * du);
-    }
-    return out;
-}
-
 // t(r) residuals
 std::vector<double> squared_t(int n, int r, uint64_t seed)
 {
@@ -270,28 +254,6 @@ std::vector<double> squared_t(int n, int r, uint64_t seed)
         e2[j] = e * e * v[j];
     }
     return e2;
-}
-
-void expect_law(const std::vector<double> &x, const law &want)
-{
-    std::vector<double> sq(x.size()), below[3];
-    for (auto &b : below) b.resize(x.size());
-    for (size_t i = 0; i < x.size(); i++) {
-        sq[i] = (x[i] - want.mean) * (x[i] - want.mean);
-        below[0][i] = x[i] < want.q25;
-        below[1][i] = x[i] < want.q50;
-        below[2][i] = x[i] < want.q75;
-    }
-    double m, se;
-    batch(x, &m, &se);
-    EXPECT_NEAR(m, want.mean, 5.0 * se);
-    batch(sq, &m, &se);
-    EXPECT_NEAR(m, want.sd * want.sd, 5.0 * se);
-    const double p[3] = {0.25, 0.5, 0.75};
-    for (int k = 0; k < 3; k++) {
-        batch(below[k], &m, &se);
-        EXPECT_NEAR(m, p[k], 5.0 * se + 1e-3) << "quantile " << p[k];
-    }
 }
 
 }  // namespace
