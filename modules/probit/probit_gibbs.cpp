@@ -7,17 +7,20 @@
  * zero response and to the positive one otherwise), each v_j | beta, z, r
  * (squared latent residual plus r over a chi-square with r + 1 degrees of
  * freedom).  When r_rate is not zero, the update moves along the
- * posterior's ridges instead: after z, r is drawn with the v_j integrated
- * out (each latent residual a Student t with r degrees of freedom)
- * jointly with the scale of (beta, z), which a heavier-tailed link ties to
- * r (rmarg_rnd, a slice sampler under the gamma prior); then each v_j
- * given that r; then the scale of (beta, z) given the v_j, a move along
- * the group of scalings as in parameter-expanded data augmentation (Liu
- * and Wu 1999; van Dyk and Meng 2001; Liu 2004 for the t link;
- * gscale_rnd).  Both scale moves hold for the normal prior of beta as
- * given (prior_prec, prior_pm), a flat one (both zero) included: its
- * density at the scaled beta enters each.  Drawn given the v_j, r would
- * move by about 1/sqrt(n) of its posterior width per draw, and the
+ * posterior's ridges instead: after beta, r is drawn given beta alone,
+ * with z and the v_j integrated out (each outcome's probability a Student
+ * t cumulative with r degrees of freedom), jointly with the scale of
+ * beta, which a heavier-tailed link ties to r (rlink_rnd, a slice sampler
+ * under the gamma prior); then each z_j from the t truncated to its side
+ * (trunct_given_range) and each v_j given z_j and r, which completes an
+ * exact draw of (r, z, v) given beta; then the scale of (beta, z) given
+ * the v_j, a move along the group of scalings as in parameter-expanded
+ * data augmentation (Liu and Wu 1999; van Dyk and Meng 2001; Liu 2004 for
+ * the t link; gscale_rnd).  Both scale moves hold for the normal prior of
+ * beta as given (prior_prec, prior_pm), a flat one (both zero) included:
+ * its density at the scaled beta enters each.  Drawn given the v_j, r
+ * would move by about 1/sqrt(n) of its posterior width per draw; drawn
+ * given the latent z_j it is still pinned by their spread; and the
  * one-at-a-time draws crawl along the ridge of the scale.
  *
  * The latent draws run over the whole half-line: any finite cut-off would
@@ -104,7 +107,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     double *lo = vec_alloc(0, n - 1);
     double *hi = vec_alloc(0, n - 1);
     double *e2 = vec_alloc(0, n - 1);
-    double *rwork = vec_alloc(0, rmarg_worksize(n) - 1);
+    double *rwork = vec_alloc(0, rlink_worksize(n) - 1);
 
     /* Formed in double: the int difference overflows for extreme nburn. */
     const double m = (double)ndraws - (double)nburn;
@@ -166,36 +169,37 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             beta[a] = bhat[a] + d[a];
 
         matvec(Xc, n, k, beta, fit);
-        truncn_rnd(n, fit, v, lo, hi, z);
 
         if (r_rate == 0.0) {
+            truncn_rnd(n, fit, v, lo, hi, z);
             for (int j = 0; j < n; j++) {
                 double e = z[j] - fit[j];
                 double chij = (double)genchisq((float)(r + 1.0));
                 v[j] = (e * e + r) / chij;
             }
         } else {
-            /* r and the scale of (beta, z) with the v_j integrated out,
-             * then each v_j given them, then the scale of (beta, z) given
-             * the v_j */
-            for (int j = 0; j < n; j++) {
-                double e = z[j] - fit[j];
-                e2[j] = e * e;
-            }
+            /* r and the scale of beta with z and v integrated out, then
+             * each z_j and v_j given them, then the scale of (beta, z)
+             * given the v_j */
+            for (int j = 0; j < n; j++)
+                e2[j] = hi[j] == 0.0 ? -fit[j] : fit[j];
             /* a start or prior parameters the generators refuse end the
              * call with their reports, as they always have */
             if (!((float)(r + 1.0) > 0.0f))
                 genchisq((float)(r + 1.0));
             if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
                 gengamma((float)r_rate, (float)r_shape);
-            struct rscale sc = {(double)n + (double)k, prior_quad(P, beta, k), prior_lin(pm, beta, k)};
+            struct rscale sc = {(double)k, prior_quad(P, beta, k), prior_lin(pm, beta, k)};
             double rho = 1.0;
-            r = rmarg_rnd(r, n, e2, r_shape, r_rate, &sc, &rho, NULL, rwork);
+            r = rlink_rnd(r, n, e2, r_shape, r_rate, &sc, &rho, NULL, rwork);
             for (int a = 0; a < k; a++)
                 beta[a] = rho * beta[a];
             for (int j = 0; j < n; j++) {
-                z[j] = rho * z[j];
                 fit[j] = rho * fit[j];
+                zs[j] = (double)ignraw() * 4.656613057e-10;
+            }
+            trunct_given_range(0, n, fit, r, tlogc(r), lo, hi, zs, z);
+            for (int j = 0; j < n; j++) {
                 double e = z[j] - fit[j];
                 double chij = (double)genchisq((float)(r + 1.0));
                 v[j] = (e * e + r) / chij;
@@ -204,7 +208,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             double Q = 0.0;
             for (int j = 0; j < n; j++)
                 Q = e2[j] + Q;
-            double g = gscale_rnd(sc.m, Q + prior_quad(P, beta, k), prior_lin(pm, beta, k));
+            double g = gscale_rnd((double)n + (double)k, Q + prior_quad(P, beta, k), prior_lin(pm, beta, k));
             for (int a = 0; a < k; a++)
                 beta[a] = g * beta[a];
             for (int j = 0; j < n; j++) {
@@ -265,6 +269,8 @@ release:
 static const int kRows = 256;
 /* below this many observations a draw's passes are too short to share */
 static const int kThreadMin = 4096;
+/* with r drawn, each observation takes some ten t cumulatives a draw */
+static const int kThreadMinLink = 256;
 
 static void release_fast(double **Xc, double **A, double **P, double *v, double *fit, double *z,
                          double *lo, double *hi, float *chi, double *b, double *pm,
@@ -309,6 +315,7 @@ struct probit_pass {
      * scale factors of (beta, z) */
     double *e2;
     double rho, g;
+    double lc; /* tlogc(r) */
 };
 
 /* fit = Xc beta for rows first..last-1 */
@@ -398,31 +405,30 @@ static void probit_rows(void *ctx, int part, int nparts)
     probit_row_steps(ps, first, last);
 }
 
-/* r drawn, first pass: the fits, the latent draws and the squared latent
- * residuals of the rows of this part */
-static void probit_latent(void *ctx, int part, int nparts)
+/* r drawn, first pass: the fits of the rows of this part, each with the
+ * sign of its outcome's side */
+static void probit_side_fits(void *ctx, int part, int nparts)
 {
     const struct probit_pass *ps = (const struct probit_pass *)ctx;
     const int first = (int)((long long)part * ps->n / nparts);
     const int last = (int)((long long)(part + 1) * ps->n / nparts);
     probit_fit_rows(ps, first, last);
-    truncn_given_range(first, last, ps->fit, ps->v, ps->lo, ps->hi, ps->u, ps->z);
-    for (int j = first; j < last; j++) {
-        double e = ps->z[j] - ps->fit[j];
-        ps->e2[j] = e * e;
-    }
+    for (int j = first; j < last; j++)
+        ps->e2[j] = ps->hi[j] == 0.0 ? -ps->fit[j] : ps->fit[j];
 }
 
-/* r drawn, second pass: z and the fits scaled by rho, the variance
- * scalars given the new r, and each squared residual over its v_j */
-static void probit_scalars_given_r(void *ctx, int part, int nparts)
+/* r drawn, second pass: the fits scaled by rho, the latent draws given
+ * the new r, the variance scalars given them, and each squared residual
+ * over its v_j */
+static void probit_latent_given_r(void *ctx, int part, int nparts)
 {
     const struct probit_pass *ps = (const struct probit_pass *)ctx;
     const int first = (int)((long long)part * ps->n / nparts);
     const int last = (int)((long long)(part + 1) * ps->n / nparts);
-    for (int j = first; j < last; j++) {
-        ps->z[j] = ps->rho * ps->z[j];
+    for (int j = first; j < last; j++)
         ps->fit[j] = ps->rho * ps->fit[j];
+    trunct_given_range(first, last, ps->fit, ps->r, ps->lc, ps->lo, ps->hi, ps->u, ps->z);
+    for (int j = first; j < last; j++) {
         double e = ps->z[j] - ps->fit[j];
         ps->v[j] = (e * e + ps->r) / (double)ps->chi[j];
         ps->e2[j] = e * e / ps->v[j];
@@ -516,7 +522,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
      * drawn, prior parameters the gamma generator accepts.  Otherwise the
      * chain runs on this thread and the generators raise their errors as
      * the plain form does. */
-    int nthreads = n >= kThreadMin ? par_threads() : 1;
+    int nthreads = n >= (r_rate != 0.0 ? kThreadMinLink : kThreadMin) ? par_threads() : 1;
     if (!((float)(r + 1.0) > 0.0f) ||
         (r_rate != 0.0 && !((float)r_rate > 0.0f && (float)r_shape > 0.0f)))
         nthreads = 1;
@@ -537,7 +543,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     double *zdev = vec_alloc(0, k - 1);
     double *ubuf = vec_alloc(0, n - 1);
     double *e2 = r_rate != 0.0 ? vec_alloc(0, n - 1) : NULL;
-    double *rwork = r_rate != 0.0 ? vec_alloc(0, rmarg_worksize(n) - 1) : NULL;
+    double *rwork = r_rate != 0.0 ? vec_alloc(0, rlink_worksize(n) - 1) : NULL;
     /* rows of a block of the fused pass: whole blocks of normeq_rows,
      * at most eight, and some four blocks a thread */
     const int unit = normeq_row_block();
@@ -582,7 +588,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         pool_guard guard = {par_start(nthreads)};
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi,
                                  lo, hi, ubuf, n, k, 0.0, m, 0,
-                                 fuse, nblocks, 0, 0, done, A, b, nwork, e2, 1.0, 1.0};
+                                 fuse, nblocks, 0, 0, done, A, b, nwork, e2, 1.0, 1.0, 0.0};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
         int have_ne = 0;
@@ -596,20 +602,18 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
              * (on this thread, with the workers idle) */
             mat_poll();
             if (r_rate != 0.0) {
-                /* r drawn: the k normal deviates and the n uniforms of
-                 * the latent draws are drawn first, in the order of the
-                 * stream; the draws of r and of the scales come next and
-                 * the chi-squares of the v_j, which take the new r,
-                 * between them */
+                /* r drawn: the k normal deviates, then the draw of r
+                 * given beta, then the n uniforms of the latent draws and
+                 * the n chi-squares of the v_j, which take the new r,
+                 * then the scale of (beta, z): the order of the stream */
                 for (int a = 0; a < k; a++)
                     zdev[a] = (double)stdnormal();
-                truncn_uniforms(n, ubuf, guard.pool);
                 normeq(Xc, z, v, n, k, 1, A, b, nwork, guard.pool);
                 if (!coef_draw(A, b, P, pm, 1.0, k, beta, d, &cw, inversion_notice, zdev)) {
                     failed = 1;
                     break;
                 }
-                par_run(guard.pool, probit_latent, &ps);
+                par_run(guard.pool, probit_side_fits, &ps);
                 /* a start or prior parameters the generators refuse end
                  * the call with their reports (with no workers: see
                  * nthreads) */
@@ -617,21 +621,22 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                     genchisq((float)(r + 1.0));
                 if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
                     gengamma((float)r_rate, (float)r_shape);
-                struct rscale sc = {(double)n + (double)k, prior_quad(P, beta, k),
-                                    prior_lin(pm, beta, k)};
+                struct rscale sc = {(double)k, prior_quad(P, beta, k), prior_lin(pm, beta, k)};
                 double rho = 1.0;
-                r = rmarg_rnd(r, n, e2, r_shape, r_rate, &sc, &rho, guard.pool, rwork);
+                r = rlink_rnd(r, n, e2, r_shape, r_rate, &sc, &rho, guard.pool, rwork);
                 for (int a = 0; a < k; a++)
                     beta[a] = rho * beta[a];
+                truncn_uniforms(n, ubuf, guard.pool);
                 genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
                 ps.r = r;
                 ps.rho = rho;
-                par_run(guard.pool, probit_scalars_given_r, &ps);
+                ps.lc = tlogc(r);
+                par_run(guard.pool, probit_latent_given_r, &ps);
                 double Q = 0.0;
                 for (int j = 0; j < n; j++)
                     Q = e2[j] + Q;
                 const double g =
-                    gscale_rnd(sc.m, Q + prior_quad(P, beta, k), prior_lin(pm, beta, k));
+                    gscale_rnd((double)n + (double)k, Q + prior_quad(P, beta, k), prior_lin(pm, beta, k));
                 for (int a = 0; a < k; a++)
                     beta[a] = g * beta[a];
                 ps.g = g;

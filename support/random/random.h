@@ -120,13 +120,32 @@ double rslice_rnd(double r, int n, const double *v, double r_shape, double r_rat
  * pool's workers (NULL: this thread), the same for every thread count;
  * work holds rmarg_worksize(n) doubles. */
 struct rscale {
-    double m;  /* n + k */
+    double m;  /* n + k (rlink_rnd: k) */
     double bq; /* beta'P beta */
     double bl; /* beta'pm */
 };
 int rmarg_worksize(int n);
 double rmarg_rnd(double r, int n, const double *e2, double r_shape, double r_rate,
                  const struct rscale *sc, double *rho, struct par_pool *pool, double *work);
+/* r from its conditional given the probit's coefficients alone, the
+ * latent responses and variance scalars integrated out, jointly with the
+ * scale of the coefficients (the caller multiplies them by *rho; sc->m is
+ * k here): qfit[j] is x_j beta for a one outcome and -x_j beta for a zero
+ * one.  Then draw each z_j from the t truncated to its side
+ * (trunct_given_range) and each v_j given it, for an exact draw of
+ * (r, z, v).  Blocks as for rmarg_rnd; work holds rlink_worksize(n)
+ * doubles. */
+int rlink_worksize(int n);
+double rlink_rnd(double r, int n, const double *qfit, double r_shape, double r_rate,
+                 const struct rscale *sc, double *rho, struct par_pool *pool, double *work);
+/* trunct.cpp: out[i] = mu[i] + w for the Student t w with df degrees of
+ * freedom restricted to [lower[i] - mu[i], upper[i] - mu[i]] (infinite
+ * bounds allowed), by inversion of its cumulative at the uniform u[i] in
+ * (0, 1), for i = first..last-1; lc is tlogc(df).  Pure arithmetic: safe
+ * on worker threads. */
+double tlogc(double df);
+void trunct_given_range(int first, int last, const double *mu, double df, double lc,
+                        const double *lower, const double *upper, const double *u, double *out);
 /* the scale g of the probit's coefficients and latent responses, from the
  * density g^(m-1) exp(-a g^2/2 + c g) on g > 0 (1 where it is improper) */
 double gscale_rnd(double m, double a, double c);

@@ -234,6 +234,113 @@ double rmarg_rnd(double r, int n, const double *e2, double r_shape, double r_rat
     return r1;
 }
 
+/* r given the coefficients alone, the latent responses and the variance
+ * scalars integrated out (the probit chain).
+ *
+ * With each latent error a Student t with r degrees of freedom, outcome j
+ * has probability F_r(q_j x_j beta), F_r the t cumulative and q_j = -1 for
+ * a zero outcome and 1 otherwise, so
+ *   log p(r | beta, y) = s u - a r + sum_j log F_r(q_j x_j beta) + const,
+ * u = log r; the caller then draws each z_j from the t truncated to its
+ * side and each v_j given z_j (trunct_given_range, genchisq): together an
+ * exact draw of (r, z, v) given beta.  Given the latent responses, r would
+ * be pinned by their spread; given beta alone only the outcomes hold it.
+ *
+ * r moves jointly with the scale of beta, which a heavier-tailed link ties
+ * to r: in the coordinates beta / s(r), held fixed while r moves, the
+ * density of r gains the Jacobian s(r)^k and the coefficients' normal
+ * prior; with rho = s(r) / s(r0),
+ *   + k log rho - rho^2 beta'P beta / 2 + rho beta'pm,
+ * and each q_j x_j beta becomes rho q_j x_j beta.  s(r)^2 = 1 + 1.6/r +
+ * 1.2/r^2 follows the scale at which a t link with r degrees of freedom
+ * fits outcomes of a normal link best (in Kullback-Leibler divergence,
+ * over linear predictors of spread about 1): the fitted (s^2 - 1) r runs
+ * from 2.9 at r = 1 through 1.8 at r = 4 to 1.6 for large r.  Any positive
+ * smooth s would be exact.  The sum over j runs in fixed blocks as in
+ * rmarg_rnd, of kLinkBlock rows: each term takes a t cumulative, so much
+ * smaller blocks already share out well. */
+
+static const int kLinkBlock = 128;
+
+int rlink_worksize(int n)
+{
+    return n / kLinkBlock + (n % kLinkBlock != 0) + 1;
+}
+
+struct linkr {
+    int n, nblocks;
+    double shape, rate;
+    const double *qfit;
+    const struct rscale *sc;
+    double ls0;
+    struct par_pool *pool;
+    double *part;
+    double rho, r;
+};
+
+/* log s(r) of the link */
+static double log_link_scale(double r)
+{
+    return 0.5 * xlog1p((1.6 + 1.2 / r) / r);
+}
+
+/* log F_r(x), the smaller tail taken directly */
+static double log_tcum(double x, double r)
+{
+    double cum, ccum;
+    tcum(&x, &r, &cum, &ccum);
+    return x <= 0.0 ? xlog(cum) : xlog1p(-ccum);
+}
+
+static void link_blocks(void *ctx, int part, int nparts)
+{
+    struct linkr *m = (struct linkr *)ctx;
+    const int b0 = (int)((long long)part * m->nblocks / nparts);
+    const int b1 = (int)((long long)(part + 1) * m->nblocks / nparts);
+    for (int blk = b0; blk < b1; blk++) {
+        const int first = blk * kLinkBlock;
+        const int last = first + kLinkBlock < m->n ? first + kLinkBlock : m->n;
+        double s = 0.0;
+        for (int j = first; j < last; j++)
+            s = log_tcum(m->rho * m->qfit[j], m->r) + s;
+        m->part[blk] = s;
+    }
+}
+
+static double link_density(double u, void *ctx)
+{
+    struct linkr *m = (struct linkr *)ctx;
+    const double r = xexp(u);
+    const double lrho = log_link_scale(r) - m->ls0;
+    const double rho = xexp(lrho);
+    m->rho = rho;
+    m->r = r;
+    par_run(m->pool, link_blocks, m);
+    double S = 0.0;
+    for (int blk = 0; blk < m->nblocks; blk++)
+        S = m->part[blk] + S;
+    return m->shape * u - m->rate * r + S + m->sc->m * lrho - 0.5 * (rho * rho) * m->sc->bq +
+           rho * m->sc->bl;
+}
+
+double rlink_rnd(double r, int n, const double *qfit, double r_shape, double r_rate,
+                 const struct rscale *sc, double *rho, struct par_pool *pool, double *work)
+{
+    const double lo = xlog(kRMin), hi = xlog(kRMax);
+    double u0 = r >= kRMin ? (r <= kRMax ? xlog(r) : hi) : lo;
+    struct linkr m = {n, rlink_worksize(n) - 1, r_shape, r_rate, qfit, sc,
+                      0.0, pool, work, 1.0, 1.0};
+    *rho = 1.0;
+    m.ls0 = log_link_scale(xexp(u0));
+    double h0 = link_density(u0, &m);
+    /* no density to sample (a non-finite fit or prior parameter, or an
+     * outcome of probability zero): r and the scale stay */
+    if (!(h0 > -HUGE_VAL && h0 < HUGE_VAL)) return r;
+    double r1 = xexp(slice_update(u0, h0, lo, hi, link_density, &m));
+    *rho = xexp(log_link_scale(r1) - m.ls0);
+    return r1;
+}
+
 /* The scale g of the coefficients and latent responses together.
  *
  * Moving (beta, z) to (g beta, g z) along the group of scalings leaves the
