@@ -82,6 +82,16 @@ static double prior_lin(const double *pm, const double *beta, int k)
     return s;
 }
 
+/* With r drawn, a start or prior parameters the generators refuse end the
+ * call with their reports, as they always have. */
+static void refused_as_before(double r, double r_rate, double r_shape)
+{
+    if (!((float)(r + 1.0) > 0.0f))
+        genchisq((float)(r + 1.0));
+    if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
+        gengamma((float)r_rate, (float)r_shape);
+}
+
 #ifdef GIBBS_PLAIN_PATHS /* the plain form: the steps one by one */
 
 void probit_gibbs(const double *y, const double *X, int n, int k, double r,
@@ -183,12 +193,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
              * given the v_j */
             for (int j = 0; j < n; j++)
                 e2[j] = hi[j] == 0.0 ? -fit[j] : fit[j];
-            /* a start or prior parameters the generators refuse end the
-             * call with their reports, as they always have */
-            if (!((float)(r + 1.0) > 0.0f))
-                genchisq((float)(r + 1.0));
-            if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
-                gengamma((float)r_rate, (float)r_shape);
+            refused_as_before(r, r_rate, r_shape);
             struct rscale sc = {(double)k, prior_quad(P, beta, k), prior_lin(pm, beta, k)};
             double rho = 1.0;
             r = rlink_rnd(r, n, e2, r_shape, r_rate, &sc, &rho, NULL, rwork);
@@ -614,13 +619,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                     break;
                 }
                 par_run(guard.pool, probit_side_fits, &ps);
-                /* a start or prior parameters the generators refuse end
-                 * the call with their reports (with no workers: see
-                 * nthreads) */
-                if (!((float)(r + 1.0) > 0.0f))
-                    genchisq((float)(r + 1.0));
-                if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
-                    gengamma((float)r_rate, (float)r_shape);
+                /* with no workers: see nthreads */
+                refused_as_before(r, r_rate, r_shape);
                 struct rscale sc = {(double)k, prior_quad(P, beta, k), prior_lin(pm, beta, k)};
                 double rho = 1.0;
                 r = rlink_rnd(r, n, e2, r_shape, r_rate, &sc, &rho, guard.pool, rwork);

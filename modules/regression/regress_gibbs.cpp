@@ -315,6 +315,40 @@ static void regress_scalars_given_r(void *ctx, int part, int nparts)
         for (int j = first; j < last; j++) ps->v_mean[j] = ps->v[j] / ps->m + ps->v_mean[j];
 }
 
+/* The coefficients from the normal equations in A and b, their fits and
+ * squared weighted residuals, and sigma2 given them (chi0 the chi-square
+ * of sigma2 drawn ahead, else drawn here, after the coefficients, as the
+ * plain form draws it).  0 where the Cholesky factorisation fails, with
+ * nothing further drawn. */
+static int coef_and_sigma2(double **A, double *b, double **P, double *pm, int k, double *beta,
+                           double *d, struct coef_work *cw, const double *zdev, int ahead,
+                           double chi0, double dfs, double sig_ss, struct regress_pass *ps,
+                           struct par_pool *pool)
+{
+    if (!coef_draw(A, b, P, pm, ps->sigma2, k, beta, d, cw, inversion_notice,
+                   ahead ? zdev : NULL))
+        return 0;
+    par_run(pool, regress_fits, ps);
+    double sse = 0.0;
+    for (int j = 0; j < ps->n; j++)
+        sse = ps->esq[j] + sse;
+    if (!ahead)
+        chi0 = (double)genchisq((float)dfs);
+    ps->sigma2 = (sig_ss + sse) / chi0;
+    return 1;
+}
+
+/* draw i into the output arrays, then the progress line */
+static void store_draw(int i, int ndraws, int k, double sigma2, const double *beta, double r,
+                       double *sigma2_draws, double *beta_draws, double *r_draws)
+{
+    sigma2_draws[i] = sigma2;
+    for (int c = 0; c < k; c++)
+        beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];
+    r_draws[i] = r;
+    progress_draw(i + 1);
+}
+
 void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                    int ndraws, int nburn, double sig_df, double sig_ss,
                    double r_rate, double r_shape, double *beta_draws,
@@ -398,19 +432,13 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                     chi0 = (double)genchisq((float)dfs);
                 }
                 normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
-                if (!coef_draw(A, b, P, pm, sigma2, k, beta, d, &cw, inversion_notice,
-                               ahead ? zdev : NULL)) {
+                ps.sigma2 = sigma2;
+                if (!coef_and_sigma2(A, b, P, pm, k, beta, d, &cw, zdev, ahead, chi0, dfs, sig_ss,
+                                     &ps, guard.pool)) {
                     failed = 1;
                     break;
                 }
-                par_run(guard.pool, regress_fits, &ps);
-                double sse = 0.0;
-                for (int j = 0; j < n; j++)
-                    sse = esq[j] + sse;
-                if (!ahead)
-                    chi0 = (double)genchisq((float)dfs);
-                sigma2 = (sig_ss + sse) / chi0;
-                ps.sigma2 = sigma2;
+                sigma2 = ps.sigma2;
                 par_run(guard.pool, regress_residuals, &ps);
                 /* a start or prior parameters the generators refuse end
                  * the call with their reports (with no workers: see
@@ -424,12 +452,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                 ps.r = r;
                 ps.means = i >= nburn;
                 par_run(guard.pool, regress_scalars_given_r, &ps);
-
-                sigma2_draws[i] = sigma2;
-                for (int c = 0; c < k; c++)
-                    beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];
-                r_draws[i] = r;
-                progress_draw(i + 1);
+                store_draw(i, ndraws, k, sigma2, beta, r, sigma2_draws, beta_draws, r_draws);
                 continue;
             }
             /* The draw's variates do not depend on the data: its k normal
@@ -450,32 +473,20 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             } else {
                 normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
             }
-            if (!coef_draw(A, b, P, pm, sigma2, k, beta, d, &cw, inversion_notice,
-                           ahead ? zdev : NULL)) {
+            ps.sigma2 = sigma2;
+            if (!coef_and_sigma2(A, b, P, pm, k, beta, d, &cw, zdev, ahead, chi0, dfs, sig_ss, &ps,
+                                 guard.pool)) {
                 failed = 1;
                 break;
             }
-
-            par_run(guard.pool, regress_fits, &ps);
-            double sse = 0.0;
-            for (int j = 0; j < n; j++)
-                sse = esq[j] + sse;
-            if (!ahead)
-                chi0 = (double)genchisq((float)dfs);
-            sigma2 = (sig_ss + sse) / chi0;
+            sigma2 = ps.sigma2;
             if (!ahead)
                 genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
 
-            ps.sigma2 = sigma2;
             ps.r = r;
             ps.means = i >= nburn;
             par_run(guard.pool, regress_scalars, &ps);
-
-            sigma2_draws[i] = sigma2;
-            for (int c = 0; c < k; c++)
-                beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];
-            r_draws[i] = r;
-            progress_draw(i + 1);
+            store_draw(i, ndraws, k, sigma2, beta, r, sigma2_draws, beta_draws, r_draws);
         }
         par_stop(guard.pool);
         guard.pool = NULL;

@@ -7,7 +7,8 @@
  * u Q(b), Q = 1 - F the upper tail: both sums of positive terms, free of
  * cancellation.  The smaller of the two is solved for, in its own tail
  * (tail_point, by symmetry always the upper one), so the far tail keeps
- * its relative accuracy.
+ * its relative accuracy.  Where both tails of the interval lie below the
+ * double range (tcum gives 0), the draw is the bound nearer the mean.
  *
  * tail_point solves log Q(w) = log p for w >= 0 by Halley's method, in a
  * bracket from two bounds of Q on w >= 0: Q is convex there, so Q(w) >=

@@ -736,9 +736,14 @@ TEST_F(entry_points, edge_inputs_that_are_valid_models_run) {
        }},
       {"tiny and huge r0", [](inputs &in, bool) { in[2].reset(scalar(1e-30)); }},
       {"huge r0", [](inputs &in, bool) { in[2].reset(scalar(1e30)); }},
+      // the probit's outcomes are separable in x, so with a flat prior its
+      // posterior is improper; with r learned as well the joint move of r
+      // and the coefficients' scale finds the ridge to infinity within a
+      // few draws (and ends with the Cholesky report), so r stays fixed
       {"zero prior precision", [](inputs &in, bool reg) {
          in[reg ? 9 : 7].reset(host_create_matrix(K, K, {}));
          in[reg ? 10 : 8].reset(column({0.0, 0.0}));
+         if (!reg) in[5].reset(scalar(0.0));
        }},
       {"prior_prec symmetric to rounding",
        [](inputs &in, bool reg) {

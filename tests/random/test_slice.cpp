@@ -378,3 +378,132 @@ TEST(rmarg_rnd, draws_are_the_same_for_every_thread_count)
         par_stop(pool);
     }
 }
+
+// The draw of r given the probit's coefficients alone: the outcomes'
+// probabilities are Student t cumulatives, taken here from the incomplete
+// beta's continued fraction (modified Lentz), independent of the package.
+namespace {
+
+// I_x(a, b) by the continued fraction where it converges fast, else by
+// symmetry
+double incbeta_cf(double a, double b, double x)
+{
+    if (x <= 0.0) return 0.0;
+    if (x >= 1.0) return 1.0;
+    if (x > (a + 1.0) / (a + b + 2.0)) return 1.0 - incbeta_cf(b, a, 1.0 - x);
+    const double tiny = 1e-300;
+    double c = 1.0, d = 1.0 - (a + b) * x / (a + 1.0);
+    if (std::fabs(d) < tiny) d = tiny;
+    d = 1.0 / d;
+    double f = d;
+    for (int m = 1; m < 10000; m++) {
+        double e = m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m));
+        d = 1.0 + e * d;
+        c = 1.0 + e / c;
+        if (std::fabs(d) < tiny) d = tiny;
+        if (std::fabs(c) < tiny) c = tiny;
+        d = 1.0 / d;
+        f *= d * c;
+        e = -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
+        d = 1.0 + e * d;
+        c = 1.0 + e / c;
+        if (std::fabs(d) < tiny) d = tiny;
+        if (std::fabs(c) < tiny) c = tiny;
+        d = 1.0 / d;
+        const double step = d * c;
+        f *= step;
+        if (std::fabs(step - 1.0) < 1e-15) break;
+    }
+    const double lb = std::lgamma(a) + std::lgamma(b) - std::lgamma(a + b);
+    return std::exp(a * std::log(x) + b * std::log1p(-x) - lb) * f / a;
+}
+
+// log F_r(t)
+double log_tcdf(double t, double r)
+{
+    const double half = 0.5 * incbeta_cf(0.5 * r, 0.5, r / (r + t * t));
+    return t <= 0.0 ? std::log(half) : std::log1p(-half);
+}
+
+// q_j x_j beta for outcomes of a t(r) link with linear predictors 0.3 + g_j
+std::vector<double> side_fits(int n, int r, uint64_t seed)
+{
+    std::vector<double> e2 = squared_t(n, r, seed), q(n);
+    sim g{seed + 2};
+    for (int j = 0; j < n; j++) {
+        const double eta = 0.3 + g.normal();
+        const double e = std::sqrt(e2[j]) * (g.unif() < 0.5 ? -1.0 : 1.0);
+        q[j] = eta + e > 0.0 ? eta : -eta;
+    }
+    return q;
+}
+
+}  // namespace
+
+// Repeated on fixed side fits with the coefficients' scale carried along,
+// the draws have the law of r in the coordinates beta / s(r):
+// p(r) prod_j F_r(q_j x_j beta s(r)/s(r0)) (s(r)/s(r0))^k times the normal
+// prior at the scaled coefficients, s(r)^2 = 1 + 1.6/r + 1.2/r^2.
+TEST(rlink_rnd, repeated_draws_have_the_law_of_r_given_the_coefficients)
+{
+    const struct {
+        int n, r_true;
+        double shape, rate, start, k, bq, bl;
+    } cases[] = {
+        {150, 4, 4.0, 1.0, 4.0, 3.0, 0.0, 0.0},    // the robit's update, flat prior
+        {40, 3, 2.0, 0.5, 1.0, 2.0, 0.0, 0.0},     // few outcomes: near the prior
+        {100, 2, 2.0, 0.1, 30.0, 3.0, 20.0, 6.0},  // a normal prior, a start far out
+    };
+    const int draws = 20000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "n " << c.n << " r " << c.r_true << " start " << c.start);
+        std::vector<double> q = side_fits(c.n, c.r_true, 57 + c.n), cur(c.n),
+            work(rlink_worksize(c.n));
+        auto ls = [](double r) { return 0.5 * std::log1p((1.6 + 1.2 / r) / r); };
+        const double ls0 = ls(c.start);
+        auto lp = [&](double u) {
+            double r = std::exp(u), lrho = ls(r) - ls0, rho = std::exp(lrho), S = 0.0;
+            for (double x : q) S += log_tcdf(rho * x, r);
+            return c.shape * u - c.rate * r + S + c.k * lrho - 0.5 * rho * rho * c.bq + rho * c.bl;
+        };
+        law want = quadrature(lp, std::log(1e-6), std::log(1e8), 4000);
+        setallsd(kSeed1, kSeed2);
+        double x = c.start, total = 1.0;
+        std::vector<double> r(draws);
+        for (int i = -200; i < draws; i++) {
+            for (int j = 0; j < c.n; j++) cur[j] = total * q[j];
+            struct rscale sc = {c.k, total * total * c.bq, total * c.bl};
+            double rho = 0.0;
+            x = rlink_rnd(x, c.n, cur.data(), c.shape, c.rate, &sc, &rho, nullptr, work.data());
+            ASSERT_TRUE(x >= 1e-6 && x <= 1e8) << x;
+            total *= rho;
+            if (i >= 0) r[i] = x;
+        }
+        expect_law(r, want);
+    }
+}
+
+TEST(rlink_rnd, draws_are_the_same_for_every_thread_count)
+{
+    const int n = 10007;
+    std::vector<double> q = side_fits(n, 4, 13), work(rlink_worksize(n));
+    struct rscale sc = {4.0, 12.0, -3.0};
+    setallsd(kSeed1, kSeed2);
+    double rho0 = 0.0;
+    const double want = rlink_rnd(5.0, n, q.data(), 4.0, 1.0, &sc, &rho0, nullptr, work.data());
+    int seeds[2];
+    getsd(&seeds[0], &seeds[1]);
+    for (int nthreads : {1, 2, 3, 8}) {
+        par_pool *pool = par_start(nthreads);
+        double rho = 0.0;
+        setallsd(kSeed1, kSeed2);
+        const double r = rlink_rnd(5.0, n, q.data(), 4.0, 1.0, &sc, &rho, pool, work.data());
+        int s1, s2;
+        getsd(&s1, &s2);
+        EXPECT_EQ(r, want) << nthreads << " threads";
+        EXPECT_EQ(rho, rho0) << nthreads << " threads";
+        EXPECT_EQ(s1, seeds[0]);
+        EXPECT_EQ(s2, seeds[1]);
+        par_stop(pool);
+    }
+}
