@@ -79,8 +79,11 @@ for mu, lower, upper in [(c[0], c[1], c[2]) for c in CASES]:
             mu_, a, b = mp.mpf(mu), mp.mpf(lower) - mu, mp.mpf(upper) - mu
             # an interval whose tail mass lies below the double range (its
             # draw sits at the nearer bound) is left out
-            if min(upper_tail(a, df) - upper_tail(b, df),
-                   upper_tail(-b, df) - upper_tail(-a, df)) < 1e-300:
+            if b <= 0:
+                mass = upper_tail(-b, df) - upper_tail(-a, df)
+            else:
+                mass = upper_tail(a, df) - upper_tail(b, df)
+            if mass < 1e-300:
                 continue
             w = point(a, b, mp.mpf(df), mp.mpf(u))
             rows.append("{%s, %s, %s, %s, %s, %s}," % (fmt(mu), fmt(lower), fmt(upper), fmt(df),
