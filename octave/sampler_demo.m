@@ -39,6 +39,7 @@ if isempty(mexdir)
   mexdir = fullfile(fileparts(mfilename('fullpath')), '..', 'build', 'mex');
 end
 addpath(mexdir);
+addpath(fullfile(fileparts(mfilename('fullpath')), 'inst')); % chain_ess
 png_file = getenv('GIBBS_DEMO_PNG');
 if isempty(png_file)
   png_file = 'demo_trace.png';
@@ -92,15 +93,18 @@ z = X * beta_prb + sqrt(v_true) .* randn(n, 1);
 yb = double(z > 0);
 
 tic;
-% From 0/1 outcomes r is weakly identified and its chain mixes slowly for
-% large n, so here it is fixed at the truth.
+% r learned under the same gamma prior: it moves with the scale of beta and
+% the latent z, and its effective draws show how well the chain mixes.
 [beta_draws_p, xb_mean, v_mean_p, r_draws_p, z_mean] = nuvask(yb, X, ...
-    r_true, ndraws, nburn, 0, 0, prior_prec, prior_pm, seed);
+    r_true, ndraws, nburn, r_rate, r_shape, prior_prec, prior_pm, seed);
 t_prb = toc;
 
-printf('\nnuvask: n = %d (%d ones), k = %d, %d draws, burn-in %d, r fixed at %g, %.2f s\n', ...
-       n, sum(yb), k, ndraws, nburn, r_true, t_prb);
+printf('\nnuvask: n = %d (%d ones), k = %d, %d draws, burn-in %d, r drawn, %.2f s\n', ...
+       n, sum(yb), k, ndraws, nburn, t_prb);
 print_summary('Probit, posterior summary', names, beta_prb, beta_draws_p(kept, :));
+printf('  r: posterior mean %.3f (true %g), effective draws of r %.0f, of the coefficients %s\n', ...
+       mean(r_draws_p(kept)), r_true, chain_ess(r_draws_p(kept)), ...
+       sprintf(' %.0f', chain_ess(beta_draws_p(kept, :))));
 agree = mean((z_mean > 0) == (yb > 0));
 printf('  latent means on the side of the response: %.1f%%\n', 100 * agree);
 

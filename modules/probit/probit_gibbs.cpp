@@ -6,8 +6,22 @@
  * mean x_j beta and variance v_j truncated to the negative half-line for a
  * zero response and to the positive one otherwise), each v_j | beta, z, r
  * (squared latent residual plus r over a chi-square with r + 1 degrees of
- * freedom) and, when r_rate is not zero, r | v from its full
- * conditional under the gamma prior (rslice_rnd, a slice sampler).
+ * freedom).  When r_rate is not zero, the update moves along the
+ * posterior's ridges instead: after beta, r is drawn given beta alone,
+ * with z and the v_j integrated out (each outcome's probability a Student
+ * t cumulative with r degrees of freedom), jointly with the scale of
+ * beta, which a heavier-tailed link ties to r (rlink_rnd, a slice sampler
+ * under the gamma prior); then each z_j from the t truncated to its side
+ * (trunct_given_range) and each v_j given z_j and r, which completes an
+ * exact draw of (r, z, v) given beta; then the scale of (beta, z) given
+ * the v_j, a move along the group of scalings as in parameter-expanded
+ * data augmentation (Liu and Wu 1999; van Dyk and Meng 2001; Liu 2004 for
+ * the t link; gscale_rnd).  Both scale moves hold for the normal prior of
+ * beta as given (prior_prec, prior_pm), a flat one (both zero) included:
+ * its density at the scaled beta enters each.  Drawn given the v_j, r
+ * would move by about 1/sqrt(n) of its posterior width per draw; drawn
+ * given the latent z_j it is still pinned by their spread; and the
+ * one-at-a-time draws crawl along the ridge of the scale.
  *
  * The latent draws run over the whole half-line: any finite cut-off would
  * make the likelihood that of an interval model, and pulls the
@@ -47,6 +61,38 @@
 static const char inversion_notice[] = "nuvor: Inversion error in beta conditional \n";
 static const char out_of_memory[] = "nuvor: out of memory.";
 
+/* beta'P beta and beta'pm, the coefficients' normal prior at beta (up to
+ * its constant, -1/2 the first plus the second), in ascending order */
+static double prior_quad(double **P, const double *beta, int k)
+{
+    double s = 0.0;
+    for (int a = 0; a < k; a++) {
+        double t = 0.0;
+        for (int c = 0; c < k; c++)
+            t = P[a][c] * beta[c] + t;
+        s = beta[a] * t + s;
+    }
+    return s;
+}
+
+static double prior_lin(const double *pm, const double *beta, int k)
+{
+    double s = 0.0;
+    for (int a = 0; a < k; a++)
+        s = pm[a] * beta[a] + s;
+    return s;
+}
+
+/* With r drawn, a start or prior parameters the generators refuse end the
+ * call with their reports, as they always have. */
+static void refused_as_before(double r, double r_rate, double r_shape)
+{
+    if (!((float)(r + 1.0) > 0.0f))
+        genchisq((float)(r + 1.0));
+    if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
+        gengamma((float)r_rate, (float)r_shape);
+}
+
 #ifdef GIBBS_PLAIN_PATHS /* the plain form: the steps one by one */
 
 void probit_gibbs(const double *y, const double *X, int n, int k, double r,
@@ -71,6 +117,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     double *bhat = vec_alloc(0, k - 1);
     double *lo = vec_alloc(0, n - 1);
     double *hi = vec_alloc(0, n - 1);
+    double *e2 = vec_alloc(0, n - 1);
+    double *rwork = vec_alloc(0, rlink_worksize(n) - 1);
 
     /* Formed in double: the int difference overflows for extreme nburn. */
     const double m = (double)ndraws - (double)nburn;
@@ -78,7 +126,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     /* Exhausted memory shows as a null result; everything taken is given
      * back in one place at the end, on this path too. */
     const int held = Xt && Xs && A && Xc && P && zs && v && b && pm && beta && d && fit && z &&
-                     bhat && lo && hi;
+                     bhat && lo && hi && e2 && rwork;
     if (!held)
         goto release;
 
@@ -132,20 +180,47 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             beta[a] = bhat[a] + d[a];
 
         matvec(Xc, n, k, beta, fit);
-        truncn_rnd(n, fit, v, lo, hi, z);
 
-        for (int j = 0; j < n; j++) {
-            double e = z[j] - fit[j];
-            double chij = (double)genchisq((float)(r + 1.0));
-            v[j] = (e * e + r) / chij;
-        }
-
-        if (r_rate != 0.0) {
-            /* prior parameters the gamma generator refuses end the call
-             * with its report, as they always have */
-            if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
-                gengamma((float)r_rate, (float)r_shape);
-            r = rslice_rnd(r, n, v, r_shape, r_rate);
+        if (r_rate == 0.0) {
+            truncn_rnd(n, fit, v, lo, hi, z);
+            for (int j = 0; j < n; j++) {
+                double e = z[j] - fit[j];
+                double chij = (double)genchisq((float)(r + 1.0));
+                v[j] = (e * e + r) / chij;
+            }
+        } else {
+            /* r and the scale of beta with z and v integrated out, then
+             * each z_j and v_j given them, then the scale of (beta, z)
+             * given the v_j */
+            for (int j = 0; j < n; j++)
+                e2[j] = hi[j] == 0.0 ? -fit[j] : fit[j];
+            refused_as_before(r, r_rate, r_shape);
+            struct rscale sc = {(double)k, prior_quad(P, beta, k), prior_lin(pm, beta, k)};
+            double rho = 1.0;
+            r = rlink_rnd(r, n, e2, r_shape, r_rate, &sc, &rho, NULL, rwork);
+            for (int a = 0; a < k; a++)
+                beta[a] = rho * beta[a];
+            for (int j = 0; j < n; j++) {
+                fit[j] = rho * fit[j];
+                zs[j] = (double)ignraw() * 4.656613057e-10;
+            }
+            trunct_given_range(0, n, fit, r, tlogc(r), lo, hi, zs, z);
+            for (int j = 0; j < n; j++) {
+                double e = z[j] - fit[j];
+                double chij = (double)genchisq((float)(r + 1.0));
+                v[j] = (e * e + r) / chij;
+                e2[j] = e * e / v[j];
+            }
+            double Q = 0.0;
+            for (int j = 0; j < n; j++)
+                Q = e2[j] + Q;
+            double g = gscale_rnd((double)n + (double)k, Q + prior_quad(P, beta, k), prior_lin(pm, beta, k));
+            for (int a = 0; a < k; a++)
+                beta[a] = g * beta[a];
+            for (int j = 0; j < n; j++) {
+                z[j] = g * z[j];
+                fit[j] = g * fit[j];
+            }
         }
 
         for (int c = 0; c < k; c++)
@@ -178,6 +253,8 @@ release:
     vec_free(bhat, 0);
     vec_free(lo, 0);
     vec_free(hi, 0);
+    vec_free(e2, 0);
+    vec_free(rwork, 0);
     if (!held)
         mexErrMsgTxt(out_of_memory);
 }
@@ -198,6 +275,8 @@ release:
 static const int kRows = 256;
 /* below this many observations a draw's passes are too short to share */
 static const int kThreadMin = 4096;
+/* with r drawn, each observation takes some ten t cumulatives a draw */
+static const int kThreadMinLink = 256;
 
 static void release_fast(double **Xc, double **A, double **P, double *v, double *fit, double *z,
                          double *lo, double *hi, float *chi, double *b, double *pm,
@@ -238,6 +317,11 @@ struct probit_pass {
     int *done;
     double **A;
     double *b, *ne_work;
+    /* r drawn: the squared residuals, then each over its v_j, and the two
+     * scale factors of (beta, z) */
+    double *e2;
+    double rho, g;
+    double lc; /* tlogc(r) */
 };
 
 /* fit = Xc beta for rows first..last-1 */
@@ -327,6 +411,54 @@ static void probit_rows(void *ctx, int part, int nparts)
     probit_row_steps(ps, first, last);
 }
 
+/* r drawn, first pass: the fits of the rows of this part, each with the
+ * sign of its outcome's side */
+static void probit_side_fits(void *ctx, int part, int nparts)
+{
+    const struct probit_pass *ps = (const struct probit_pass *)ctx;
+    const int first = (int)((long long)part * ps->n / nparts);
+    const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    probit_fit_rows(ps, first, last);
+    for (int j = first; j < last; j++)
+        ps->e2[j] = ps->hi[j] == 0.0 ? -ps->fit[j] : ps->fit[j];
+}
+
+/* r drawn, second pass: the fits scaled by rho, the latent draws given
+ * the new r, the variance scalars given them, and each squared residual
+ * over its v_j */
+static void probit_latent_given_r(void *ctx, int part, int nparts)
+{
+    const struct probit_pass *ps = (const struct probit_pass *)ctx;
+    const int first = (int)((long long)part * ps->n / nparts);
+    const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    for (int j = first; j < last; j++)
+        ps->fit[j] = ps->rho * ps->fit[j];
+    trunct_given_range(first, last, ps->fit, ps->r, ps->lc, ps->lo, ps->hi, ps->u, ps->z);
+    for (int j = first; j < last; j++) {
+        double e = ps->z[j] - ps->fit[j];
+        ps->v[j] = (e * e + ps->r) / (double)ps->chi[j];
+        ps->e2[j] = e * e / ps->v[j];
+    }
+}
+
+/* r drawn, last pass: z and the fits scaled by g, and the three means */
+static void probit_rescaled(void *ctx, int part, int nparts)
+{
+    const struct probit_pass *ps = (const struct probit_pass *)ctx;
+    const int first = (int)((long long)part * ps->n / nparts);
+    const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    for (int j = first; j < last; j++) {
+        ps->z[j] = ps->g * ps->z[j];
+        ps->fit[j] = ps->g * ps->fit[j];
+    }
+    if (ps->means)
+        for (int j = first; j < last; j++) {
+            ps->v_mean[j] = ps->v[j] / ps->m + ps->v_mean[j];
+            ps->xb_mean[j] = ps->fit[j] / ps->m + ps->xb_mean[j];
+            ps->z_mean[j] = ps->z[j] / ps->m + ps->z_mean[j];
+        }
+}
+
 /* the rows first..last-1 of block blk of the fused pass */
 static void block_rows(const struct probit_pass *ps, int blk, int *first, int *last)
 {
@@ -396,7 +528,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
      * drawn, prior parameters the gamma generator accepts.  Otherwise the
      * chain runs on this thread and the generators raise their errors as
      * the plain form does. */
-    int nthreads = n >= kThreadMin ? par_threads() : 1;
+    int nthreads = n >= (r_rate != 0.0 ? kThreadMinLink : kThreadMin) ? par_threads() : 1;
     if (!((float)(r + 1.0) > 0.0f) ||
         (r_rate != 0.0 && !((float)r_rate > 0.0f && (float)r_shape > 0.0f)))
         nthreads = 1;
@@ -416,6 +548,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     double *d = vec_alloc(0, k - 1);
     double *zdev = vec_alloc(0, k - 1);
     double *ubuf = vec_alloc(0, n - 1);
+    double *e2 = r_rate != 0.0 ? vec_alloc(0, n - 1) : NULL;
+    double *rwork = r_rate != 0.0 ? vec_alloc(0, rlink_worksize(n) - 1) : NULL;
     /* rows of a block of the fused pass: whole blocks of normeq_rows,
      * at most eight, and some four blocks a thread */
     const int unit = normeq_row_block();
@@ -433,7 +567,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     const int have_cw = coef_work_take(&cw, k);
 
     const int held = Xc && A && P && v && fit && z && lo && hi && chi && b && pm && beta && d &&
-                     zdev && ubuf && done && nwork && have_cw && (fwords == 0 || fwork);
+                     zdev && ubuf && done && nwork && have_cw && (fwords == 0 || fwork) &&
+                     (r_rate == 0.0 || (e2 && rwork));
     if (held) {
         for (int blk = 0; blk < nblocks; blk++) done[blk] = 0;
         for (int c = 0; c < k; c++)
@@ -459,7 +594,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         pool_guard guard = {par_start(nthreads)};
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi,
                                  lo, hi, ubuf, n, k, 0.0, m, 0,
-                                 fuse, nblocks, 0, 0, done, A, b, nwork};
+                                 fuse, nblocks, 0, 0, done, A, b, nwork, e2, 1.0, 1.0, 0.0};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
         int have_ne = 0;
@@ -472,6 +607,49 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             /* a draw takes no storage, so it polls for an interrupt itself
              * (on this thread, with the workers idle) */
             mat_poll();
+            if (r_rate != 0.0) {
+                /* r drawn: the k normal deviates, then the draw of r
+                 * given beta, then the n uniforms of the latent draws and
+                 * the n chi-squares of the v_j, which take the new r,
+                 * then the scale of (beta, z): the order of the stream */
+                for (int a = 0; a < k; a++)
+                    zdev[a] = (double)stdnormal();
+                normeq(Xc, z, v, n, k, 1, A, b, nwork, guard.pool);
+                if (!coef_draw(A, b, P, pm, 1.0, k, beta, d, &cw, inversion_notice, zdev)) {
+                    failed = 1;
+                    break;
+                }
+                par_run(guard.pool, probit_side_fits, &ps);
+                /* with no workers: see nthreads */
+                refused_as_before(r, r_rate, r_shape);
+                struct rscale sc = {(double)k, prior_quad(P, beta, k), prior_lin(pm, beta, k)};
+                double rho = 1.0;
+                r = rlink_rnd(r, n, e2, r_shape, r_rate, &sc, &rho, guard.pool, rwork);
+                for (int a = 0; a < k; a++)
+                    beta[a] = rho * beta[a];
+                truncn_uniforms(n, ubuf, guard.pool);
+                genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
+                ps.r = r;
+                ps.rho = rho;
+                ps.lc = tlogc(r);
+                par_run(guard.pool, probit_latent_given_r, &ps);
+                double Q = 0.0;
+                for (int j = 0; j < n; j++)
+                    Q = e2[j] + Q;
+                const double g =
+                    gscale_rnd((double)n + (double)k, Q + prior_quad(P, beta, k), prior_lin(pm, beta, k));
+                for (int a = 0; a < k; a++)
+                    beta[a] = g * beta[a];
+                ps.g = g;
+                ps.means = i >= nburn;
+                par_run(guard.pool, probit_rescaled, &ps);
+
+                for (int c = 0; c < k; c++)
+                    beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];
+                r_draws[i] = r;
+                progress_draw(i + 1);
+                continue;
+            }
             /* The draw's variates do not depend on the data: its k normal
              * deviates, the n uniforms of the latent draws and the n
              * chi-squares of the variance scalars are drawn first, in
@@ -520,14 +698,6 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                 par_run(guard.pool, probit_scalars, &ps);
             }
 
-            if (r_rate != 0.0) {
-                /* prior parameters the gamma generator refuses end the call
-                 * with its report (with no workers: see nthreads) */
-                if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
-                    gengamma((float)r_rate, (float)r_shape);
-                r = rslice_rnd(r, n, v, r_shape, r_rate);
-            }
-
             for (int c = 0; c < k; c++)
                 beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];
             r_draws[i] = r;
@@ -536,6 +706,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         par_stop(guard.pool);
         guard.pool = NULL;
         if (failed) {
+            vec_free(e2, 0);
+            vec_free(rwork, 0);
             ivec_free(done, 0);
             vec_free(ubuf, 0);
             vec_free(zdev, 0);
@@ -544,6 +716,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             return;
         }
     }
+    vec_free(e2, 0);
+    vec_free(rwork, 0);
     ivec_free(done, 0);
     vec_free(ubuf, 0);
     vec_free(zdev, 0);

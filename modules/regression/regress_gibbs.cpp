@@ -5,8 +5,12 @@
  * of squares plus weighted residual sum of squares over a chi-square with
  * n + sig_df degrees of freedom), each v_j | beta, sigma2, r (squared
  * standardised residual plus r over a chi-square with r + 1 degrees of
- * freedom) and, when r_rate is not zero, r | v from its full
- * conditional under the gamma prior (rslice_rnd, a slice sampler).
+ * freedom).  When r_rate is not zero, r and the v_j are drawn together:
+ * r | beta, sigma2 with the v_j integrated out (each standardised
+ * residual a Student t with r degrees of freedom; rmarg_rnd, a slice
+ * sampler, under the gamma prior), then each v_j given that r.  Drawn
+ * after the v_j and given them, r would move by about 1/sqrt(n) of its
+ * posterior width per draw.
  *
  * The order of the generator calls and of every sum fixes the draws for a
  * given seed: loops run in ascending index order, sums start at 0.0 and
@@ -52,6 +56,8 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     double *beta = vec_alloc(0, k - 1);
     double *d = vec_alloc(0, k - 1);
     double *fit = vec_alloc(0, n - 1);
+    double *e2 = vec_alloc(0, n - 1);
+    double *rwork = vec_alloc(0, rmarg_worksize(n) - 1);
 
     double sigma2 = 1.0;
     const double dfs = (double)n + sig_df;
@@ -60,7 +66,8 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
 
     /* Exhausted memory shows as a null result; everything taken is given
      * back in one place at the end, on this path too. */
-    const int held = Xt && Xs && A && Q && Xc && P && ys && v && b && pm && beta && d && fit;
+    const int held = Xt && Xs && A && Q && Xc && P && ys && v && b && pm && beta && d && fit &&
+                     e2 && rwork;
     if (!held)
         goto release;
 
@@ -117,18 +124,29 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         sigma2 = (sig_ss + sse) / chi;
 
         matvec(Xc, n, k, beta, fit);
-        for (int j = 0; j < n; j++) {
-            double e = y[j] - fit[j];
-            double chij = (double)genchisq((float)(r + 1.0));
-            v[j] = (e * e / sigma2 + r) / chij;
-        }
-
-        if (r_rate != 0.0) {
-            /* prior parameters the gamma generator refuses end the call
-             * with its report, as they always have */
+        if (r_rate == 0.0) {
+            for (int j = 0; j < n; j++) {
+                double e = y[j] - fit[j];
+                double chij = (double)genchisq((float)(r + 1.0));
+                v[j] = (e * e / sigma2 + r) / chij;
+            }
+        } else {
+            /* r with the v_j integrated out, then each v_j given that r */
+            for (int j = 0; j < n; j++) {
+                double e = y[j] - fit[j];
+                e2[j] = e * e / sigma2;
+            }
+            /* a start the chi-square or the gamma generator refuses ends
+             * the call with its report, as it always has */
+            if (!((float)(r + 1.0) > 0.0f))
+                genchisq((float)(r + 1.0));
             if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
                 gengamma((float)r_rate, (float)r_shape);
-            r = rslice_rnd(r, n, v, r_shape, r_rate);
+            r = rmarg_rnd(r, n, e2, r_shape, r_rate, NULL, NULL, NULL, rwork);
+            for (int j = 0; j < n; j++) {
+                double chij = (double)genchisq((float)(r + 1.0));
+                v[j] = (e2[j] + r) / chij;
+            }
         }
 
         sigma2_draws[i] = sigma2;
@@ -156,6 +174,8 @@ release:
     vec_free(beta, 0);
     vec_free(d, 0);
     vec_free(fit, 0);
+    vec_free(e2, 0);
+    vec_free(rwork, 0);
     if (!held)
         mexErrMsgTxt(out_of_memory);
 }
@@ -200,7 +220,7 @@ static void release_fast(double **Xc, double **A, double **P, double *v, double 
 struct regress_pass {
     double *const *Xc;
     const double *y, *beta;
-    double *v, *fit, *esq, *v_mean;
+    double *v, *fit, *esq, *v_mean, *e2;
     const float *chi;
     int n, k;
     double sigma2, r, m;
@@ -272,6 +292,64 @@ static void regress_scalars(void *ctx, int part, int nparts)
         for (int j = first; j < last; j++) ps->v_mean[j] = ps->v[j] / ps->m + ps->v_mean[j];
 }
 
+/* the squared standardised residuals of the rows of this part */
+static void regress_residuals(void *ctx, int part, int nparts)
+{
+    const struct regress_pass *ps = (const struct regress_pass *)ctx;
+    const int first = (int)((long long)part * ps->n / nparts);
+    const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    for (int j = first; j < last; j++) {
+        double e = ps->y[j] - ps->fit[j];
+        ps->e2[j] = e * e / ps->sigma2;
+    }
+}
+
+/* the variance scalars given the r just drawn, and their mean */
+static void regress_scalars_given_r(void *ctx, int part, int nparts)
+{
+    const struct regress_pass *ps = (const struct regress_pass *)ctx;
+    const int first = (int)((long long)part * ps->n / nparts);
+    const int last = (int)((long long)(part + 1) * ps->n / nparts);
+    for (int j = first; j < last; j++)
+        ps->v[j] = (ps->e2[j] + ps->r) / (double)ps->chi[j];
+    if (ps->means)
+        for (int j = first; j < last; j++) ps->v_mean[j] = ps->v[j] / ps->m + ps->v_mean[j];
+}
+
+/* The coefficients from the normal equations in A and b, their fits and
+ * squared weighted residuals, and sigma2 given them (chi0 the chi-square
+ * of sigma2 drawn ahead, else drawn here, after the coefficients, as the
+ * plain form draws it).  0 where the Cholesky factorisation fails, with
+ * nothing further drawn. */
+static int coef_and_sigma2(double **A, double *b, double **P, double *pm, int k, double *beta,
+                           double *d, struct coef_work *cw, const double *zdev, int ahead,
+                           double chi0, double dfs, double sig_ss, struct regress_pass *ps,
+                           struct par_pool *pool)
+{
+    if (!coef_draw(A, b, P, pm, ps->sigma2, k, beta, d, cw, inversion_notice,
+                   ahead ? zdev : NULL))
+        return 0;
+    par_run(pool, regress_fits, ps);
+    double sse = 0.0;
+    for (int j = 0; j < ps->n; j++)
+        sse = ps->esq[j] + sse;
+    if (!ahead)
+        chi0 = (double)genchisq((float)dfs);
+    ps->sigma2 = (sig_ss + sse) / chi0;
+    return 1;
+}
+
+/* draw i into the output arrays, then the progress line */
+static void store_draw(int i, int ndraws, int k, double sigma2, const double *beta, double r,
+                       double *sigma2_draws, double *beta_draws, double *r_draws)
+{
+    sigma2_draws[i] = sigma2;
+    for (int c = 0; c < k; c++)
+        beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];
+    r_draws[i] = r;
+    progress_draw(i + 1);
+}
+
 void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                    int ndraws, int nburn, double sig_df, double sig_ss,
                    double r_rate, double r_shape, double *beta_draws,
@@ -304,6 +382,8 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     double *beta = vec_alloc(0, k - 1);
     double *d = vec_alloc(0, k - 1);
     double *zdev = vec_alloc(0, k - 1);
+    double *e2 = r_rate != 0.0 ? vec_alloc(0, n - 1) : NULL;
+    double *rwork = r_rate != 0.0 ? vec_alloc(0, rmarg_worksize(n) - 1) : NULL;
     const int nework = normeq_worksize(k, nthreads);
     double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
     const long long fbytes = genchisq_fill_worksize(n, nthreads);
@@ -314,7 +394,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     const int have_cw = coef_work_take(&cw, k);
 
     const int held = Xc && A && P && v && fit && esq && chi && b && pm && beta && d && zdev &&
-                     nwork && have_cw && (fwords == 0 || fwork);
+                     nwork && have_cw && (fwords == 0 || fwork) && (r_rate == 0.0 || (e2 && rwork));
     if (held) {
         for (int c = 0; c < k; c++)
             memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
@@ -327,7 +407,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             v[j] = 1.0;
 
         pool_guard guard = {par_start(nthreads)};
-        struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, chi, n, k, 0.0, 0.0, m, 0};
+        struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, e2, chi, n, k, 0.0, 0.0, m, 0};
         /* the normal equations on this thread only (the workers draw) */
         struct normeq_task_args ne = {Xc, y, v, n, k, 0, A, b, nwork};
         int failed = 0;
@@ -337,6 +417,45 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             /* a draw takes no storage, so it polls for an interrupt itself
              * (on this thread, with the workers idle) */
             mat_poll();
+            if (r_rate != 0.0) {
+                /* r drawn: its draw, with the v_j integrated out, comes
+                 * between the chi-square of sigma2 and those of the v_j,
+                 * which take the new r; the k normal deviates and the
+                 * chi-square of sigma2 are drawn first (where the
+                 * generator refuses its degrees of freedom, where the
+                 * plain form draws it, so that the same report comes
+                 * first) */
+                const int ahead = (float)dfs > 0.0f;
+                double chi0 = 0.0;
+                if (ahead) {
+                    for (int a = 0; a < k; a++)
+                        zdev[a] = (double)stdnormal();
+                    chi0 = (double)genchisq((float)dfs);
+                }
+                normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
+                ps.sigma2 = sigma2;
+                if (!coef_and_sigma2(A, b, P, pm, k, beta, d, &cw, zdev, ahead, chi0, dfs, sig_ss,
+                                     &ps, guard.pool)) {
+                    failed = 1;
+                    break;
+                }
+                sigma2 = ps.sigma2;
+                par_run(guard.pool, regress_residuals, &ps);
+                /* a start or prior parameters the generators refuse end
+                 * the call with their reports (with no workers: see
+                 * nthreads) */
+                if (!((float)(r + 1.0) > 0.0f))
+                    genchisq((float)(r + 1.0));
+                if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
+                    gengamma((float)r_rate, (float)r_shape);
+                r = rmarg_rnd(r, n, e2, r_shape, r_rate, NULL, NULL, guard.pool, rwork);
+                genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
+                ps.r = r;
+                ps.means = i >= nburn;
+                par_run(guard.pool, regress_scalars_given_r, &ps);
+                store_draw(i, ndraws, k, sigma2, beta, r, sigma2_draws, beta_draws, r_draws);
+                continue;
+            }
             /* The draw's variates do not depend on the data: its k normal
              * deviates, the chi-square of sigma2 and the n chi-squares of
              * the variance scalars are drawn first, in that order (the
@@ -355,51 +474,35 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             } else {
                 normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
             }
-            if (!coef_draw(A, b, P, pm, sigma2, k, beta, d, &cw, inversion_notice,
-                           ahead ? zdev : NULL)) {
+            ps.sigma2 = sigma2;
+            if (!coef_and_sigma2(A, b, P, pm, k, beta, d, &cw, zdev, ahead, chi0, dfs, sig_ss, &ps,
+                                 guard.pool)) {
                 failed = 1;
                 break;
             }
-
-            par_run(guard.pool, regress_fits, &ps);
-            double sse = 0.0;
-            for (int j = 0; j < n; j++)
-                sse = esq[j] + sse;
-            if (!ahead)
-                chi0 = (double)genchisq((float)dfs);
-            sigma2 = (sig_ss + sse) / chi0;
+            sigma2 = ps.sigma2;
             if (!ahead)
                 genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
 
-            ps.sigma2 = sigma2;
             ps.r = r;
             ps.means = i >= nburn;
             par_run(guard.pool, regress_scalars, &ps);
-
-            if (r_rate != 0.0) {
-                /* prior parameters the gamma generator refuses end the call
-                 * with its report (with no workers: see nthreads) */
-                if ((float)r_rate <= 0.0f || (float)r_shape <= 0.0f)
-                    gengamma((float)r_rate, (float)r_shape);
-                r = rslice_rnd(r, n, v, r_shape, r_rate);
-            }
-
-            sigma2_draws[i] = sigma2;
-            for (int c = 0; c < k; c++)
-                beta_draws[(size_t)i + (size_t)c * (size_t)ndraws] = beta[c];
-            r_draws[i] = r;
-            progress_draw(i + 1);
+            store_draw(i, ndraws, k, sigma2, beta, r, sigma2_draws, beta_draws, r_draws);
         }
         par_stop(guard.pool);
         guard.pool = NULL;
         if (failed) {
             vec_free(zdev, 0);
+            vec_free(e2, 0);
+            vec_free(rwork, 0);
             release_fast(Xc, A, P, v, fit, esq, chi, b, pm, beta, d, nwork, fwork, &cw, n, k);
             host_error("cholesky error in normal_rnd \n");
             return;
         }
     }
     vec_free(zdev, 0);
+    vec_free(e2, 0);
+    vec_free(rwork, 0);
     release_fast(Xc, A, P, v, fit, esq, chi, b, pm, beta, d, nwork, fwork, &cw, n, k);
     if (!held)
         mexErrMsgTxt(out_of_memory);

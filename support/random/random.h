@@ -113,6 +113,43 @@ int normal_rnd_given(double **a, int n, double *out, const double *z, double *p)
  * its full conditional given v_1 .. v_n and the gamma(r_shape, r_rate)
  * prior; r is the current value, the result lies in [1e-6, 1e8] */
 double rslice_rnd(double r, int n, const double *v, double r_shape, double r_rate);
+/* r from its conditional given the squared standardised residuals
+ * e2[0..n-1] with the variance scalars integrated out (draw each v_j given
+ * the result to complete an exact draw of r and v); with sc, jointly with
+ * the scale of the probit's coefficients and latent responses, which the
+ * caller multiplies by *rho.  The sums run in fixed blocks shared by the
+ * pool's workers (NULL: this thread), the same for every thread count;
+ * work holds rmarg_worksize(n) doubles. */
+struct rscale {
+    double m;  /* n + k (rlink_rnd: k) */
+    double bq; /* beta'P beta */
+    double bl; /* beta'pm */
+};
+int rmarg_worksize(int n);
+double rmarg_rnd(double r, int n, const double *e2, double r_shape, double r_rate,
+                 const struct rscale *sc, double *rho, struct par_pool *pool, double *work);
+/* r from its conditional given the probit's coefficients alone, the
+ * latent responses and variance scalars integrated out, jointly with the
+ * scale of the coefficients (the caller multiplies them by *rho; sc->m is
+ * k here): qfit[j] is x_j beta for a one outcome and -x_j beta for a zero
+ * one.  Then draw each z_j from the t truncated to its side
+ * (trunct_given_range) and each v_j given it, for an exact draw of
+ * (r, z, v).  Blocks as for rmarg_rnd; work holds rlink_worksize(n)
+ * doubles. */
+int rlink_worksize(int n);
+double rlink_rnd(double r, int n, const double *qfit, double r_shape, double r_rate,
+                 const struct rscale *sc, double *rho, struct par_pool *pool, double *work);
+/* trunct.cpp: out[i] = mu[i] + w for the Student t w with df degrees of
+ * freedom restricted to [lower[i] - mu[i], upper[i] - mu[i]] (infinite
+ * bounds allowed), by inversion of its cumulative at the uniform u[i] in
+ * (0, 1), for i = first..last-1; lc is tlogc(df).  Pure arithmetic: safe
+ * on worker threads. */
+double tlogc(double df);
+void trunct_given_range(int first, int last, const double *mu, double df, double lc,
+                        const double *lower, const double *upper, const double *u, double *out);
+/* the scale g of the probit's coefficients and latent responses, from the
+ * density g^(m-1) exp(-a g^2/2 + c g) on g > 0 (1 where it is improper) */
+double gscale_rnd(double m, double a, double c);
 
 /* vectorised_rnd.cpp: n draws of one distribution into out[0..n-1];
  * nothing is done for n <= 0.  multinom_rnd fills rows out[i][0..ncat-1]

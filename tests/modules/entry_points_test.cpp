@@ -583,13 +583,21 @@ TEST_F(entry_points, fixed_r_stays_at_its_start_value_and_a_drawn_r_moves) {
         EXPECT_NE(rd[i], rd[i - 1]) << m->name << " draw " << i;
       }
     }
-    // Draw 0 is the same in both runs: the draw of r comes last.  From
+    // Draw 0's coefficients are drawn alike in both runs: r comes after
+    // them.  The probit's moves of r with the scale of (beta, z) and of
+    // that scale alone then multiply all of them by one factor.  From
     // draw 1 on the runs differ, by the r in force and by the uniforms
     // the drawn run's update of r took from the stream.
     std::vector<double> bd = values(d.outputs[0]), bf = values(f.outputs[0]);
     const size_t nd = mxGetM(d.outputs[0]);
+    const double scale = bd[0] / bf[0];
+    if (m == &tembrik) {
+      EXPECT_EQ(scale, 1.0);
+    } else {
+      EXPECT_NE(scale, 1.0);
+    }
     for (size_t c = 0; c < (size_t)K; c++) {
-      EXPECT_EQ(bd[c * nd], bf[c * nd]) << m->name;
+      EXPECT_NEAR(bd[c * nd] / bf[c * nd], scale, 1e-14) << m->name;
       EXPECT_NE(bd[c * nd + 1], bf[c * nd + 1]) << m->name;
     }
   }
@@ -767,9 +775,14 @@ TEST_F(entry_points, edge_inputs_that_are_valid_models_run) {
        }},
       {"tiny and huge r0", [](inputs &in, bool) { in[2].reset(scalar(1e-30)); }},
       {"huge r0", [](inputs &in, bool) { in[2].reset(scalar(1e30)); }},
+      // the probit's outcomes are separable in x, so with a flat prior its
+      // posterior is improper; with r learned as well the joint move of r
+      // and the coefficients' scale finds the ridge to infinity within a
+      // few draws (and ends with the Cholesky report), so r stays fixed
       {"zero prior precision", [](inputs &in, bool reg) {
          in[reg ? 9 : 7].reset(host_create_matrix(K, K, {}));
          in[reg ? 10 : 8].reset(column({0.0, 0.0}));
+         if (!reg) in[5].reset(scalar(0.0));
        }},
       {"prior_prec symmetric to rounding",
        [](inputs &in, bool reg) {
