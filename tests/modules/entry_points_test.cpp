@@ -735,6 +735,10 @@ TEST_F(entry_points, symmetry_of_prior_prec_is_judged_relative_to_its_largest_el
     for (const sym_case &c : cases) {
       inputs in = m->make();
       set(in, reg ? 9 : 7, host_create_matrix(K, K, {c.diag, c.off, c.off + c.diff, c.low}));
+      // the probit's fixture data are separable, so at the smallest
+      // precisions its posterior is nearly improper, which a learned r
+      // finds within a few draws; here only the check of prior_prec counts
+      if (!reg) set(in, 5, scalar(0.0));
       host_result r = call(*m, m->nlhs, in);
       const std::string what = std::string(m->name) + ": diagonal " + std::to_string(c.diag) +
                                ", elements " + std::to_string(c.off) + " apart by " +
