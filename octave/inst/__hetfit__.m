@@ -51,18 +51,7 @@ function fit = __hetfit__ (caller, y, X, opts)
   o = read_options (caller, regression, k, opts);
 
   ## --- the modules' inputs ----------------------------------------------------
-  P = o.beta_prec;
-  if (isscalar (P))
-    P = P * eye (k);
-  endif
-  if (! isempty (o.beta_cov))
-    C = o.beta_cov;
-    if (isscalar (C))
-      C = C * eye (k);
-    endif
-    P = inv (C);
-    P = (P + P') / 2;
-  endif
+  P = __prior_prec__ (o, k);
   b0 = o.beta_mean;
   if (isscalar (b0))
     b0 = b0 * ones (k, 1);

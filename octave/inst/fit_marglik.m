@@ -49,18 +49,7 @@ function m = fit_marglik (fit, y, X, varargin)
   endif
   fo = fit.options;
   k = columns (d.X);
-  P = fo.beta_prec;
-  if (isscalar (P))
-    P = P * eye (k);
-  endif
-  if (! isempty (fo.beta_cov))
-    C = fo.beta_cov;
-    if (isscalar (C))
-      C = C * eye (k);
-    endif
-    P = inv (C);
-    P = (P + P') / 2;
-  endif
+  P = __prior_prec__ (fo, k);
   [R, bad] = chol (P);
   if (bad)
     error ("fit_marglik: the prior of beta is improper (\"beta_prec\" is not positive definite): the marginal likelihood does not exist; refit with a proper prior");
