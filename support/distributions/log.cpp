@@ -113,11 +113,10 @@ static inline void log_reduce(uint64_t ix, int *E, int *i, double *r)
     *r = log_remainder(mh, ml, log_table[*i].inv);
 }
 
-/* the rounding test's bound: eps1 |hi| + eps2 r^2 (see the header), each
- * constant raised by 2^-40 of itself for the roundings of the bound and
- * the test, and eps1 by 2^-105 for |lo| <= 2^-53 |hi| */
-static const double log_eps1 = 6.6174449004242214e-24 * (1.0 + 0x1p-40) + 0x1p-105; /* 2^-77 */
-static const double log_eps2 = 0x1p-52 * (1.0 + 0x1p-6) * (1.0 + 0x1p-40);
+/* the rounding test's bound: eps1 |bh| + eps2 r^2 (see the header), each
+ * constant raised by 2^-40 of itself for the roundings of the bound */
+static const double log_eps1 = 0x1p-82 * (1.0 + 0x1p-40);
+static const double log_eps2 = 0x1.44p-52 * (1.0 + 0x1p-40);
 
 /* the fast path's operations, from E, L_i's pair f0 + f1 and r: the two
  * roundings of the rounding test, equal when it passes */
@@ -126,20 +125,21 @@ static inline __attribute__((always_inline)) void log_fast_core(double dE, doubl
 {
     /* exact: multiples of 2^-42 below 2^10 */
     const double th = dE * ln2_hi + f0;
-    double bh, bl, hi, lo;
+    double bh, bl;
     /* |th| > rho >= |r|, or th = 0 */
     fast_two_sum(th, r, &bh, &bl);
     const double r2 = r * r;
     const double *q = log_q;
-    const double q46 = q[4] + r * (q[5] + r * q[6]);
-    const double q03 = (q[0] + r * q[1]) + r2 * (q[2] + r * q[3]);
-    const double p = (r * r2) * (q03 + (r2 * r2) * q46);
+    /* r^3 Q(r), Q Taylor's of degree 5 */
+    const double r3 = r * r2;
+    const double qa = q[0] + r * q[1];
+    const double qb = (q[2] + r * q[3]) + r2 * (q[4] + r * q[5]);
+    const double p = r3 * qa + (r3 * r2) * qb;
     const double low = ((bl - 0.5 * r2) + (dE * ln2_lo + f1)) + p;
-    /* |bh| >= 2^-10 > |low|, or bh = r */
-    fast_two_sum(bh, low, &hi, &lo);
-    const double b = log_eps1 * from_bits(bits_of(hi) & 0x7FFFFFFFFFFFFFFFULL) + log_eps2 * r2;
-    *up = hi + (lo + b);
-    *dn = hi + (lo - b);
+    const double b = log_eps1 * from_bits(bits_of(bh) & 0x7FFFFFFFFFFFFFFFULL) + log_eps2 * r2;
+    /* bh + low unnormalised: the roundings of low +- b are in the bound */
+    *up = bh + (low + b);
+    *dn = bh + (low - b);
 }
 
 /* the fast path: 1 and *y the rounded log x when the rounding test
