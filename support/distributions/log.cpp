@@ -86,10 +86,34 @@
 #include "elementary.h"
 #include "log_tables.h"
 
-/* the reduction's two steps, for x = 2^e m given by its bit pattern
- * (positive, normal): the table index, E and m's two parts (mh with m's
- * upper 44 bits); then the exact r = m inv_i - 1 */
-static inline __attribute__((always_inline)) int log_index(uint64_t ix, int *E, double *mh,
+/* the reduction for x = 2^e m given by its bit pattern (positive,
+ * normal): the table index, e and the exact r = m inv_i - 1 in integers.
+ * With m = 1 + mant 2^-52 and inv_i = k 2^-9, m inv_i - 1 = (mant k +
+ * (k - 512) 2^52) 2^-61, mant k below 2^61 and the sum below 2^53 in size,
+ * so the integer operations and the conversion are exact. */
+static inline __attribute__((always_inline)) int log_split(uint64_t ix, int *e, double *r)
+{
+    const uint64_t mant = ix & 0x000FFFFFFFFFFFFFULL;
+    const int idx = (int)((mant + (1ULL << 43)) >> 44);
+    const struct log_fast_entry *t = &log_fast_table[idx];
+    *e = (int)(ix >> 52) - 1023;
+    *r = (double)((int64_t)(mant * (uint64_t)t->k) + t->t) * 0x1p-61;
+    return idx;
+}
+
+/* the same with E = e + 1 from LOG_FOLD on, for the tables of the
+ * double-double and triple-double forms */
+static inline __attribute__((always_inline)) void log_reduce(uint64_t ix, int *E, int *i,
+                                                             double *r)
+{
+    *i = log_split(ix, E, r);
+    *E += *i >= LOG_FOLD;
+}
+
+/* the vector form's reduction (no 64-bit integer products in AVX2): m =
+ * mh + ml with mh holding m's upper 44 bits, mh inv_i and ml inv_i exact,
+ * mh inv_i - 1 exact (Sterbenz) and so their sum, which is the same r */
+static inline __attribute__((always_inline)) int log_index(uint64_t ix, int *e, double *mh,
                                                            double *ml)
 {
     const uint64_t mant = ix & 0x000FFFFFFFFFFFFFULL;
@@ -97,7 +121,7 @@ static inline __attribute__((always_inline)) int log_index(uint64_t ix, int *E, 
     const uint64_t mbits = mant | 0x3FF0000000000000ULL;
     *mh = from_bits(mbits & ~0x1FFULL);
     *ml = from_bits(mbits) - *mh;
-    *E = (int)(ix >> 52) - 1023 + (idx >= LOG_FOLD);
+    *e = (int)(ix >> 52) - 1023;
     return idx;
 }
 
@@ -106,16 +130,10 @@ static inline __attribute__((always_inline)) double log_remainder(double mh, dou
     return (mh * inv - 1.0) + ml * inv;
 }
 
-static inline void log_reduce(uint64_t ix, int *E, int *i, double *r)
-{
-    double mh, ml;
-    *i = log_index(ix, E, &mh, &ml);
-    *r = log_remainder(mh, ml, log_table[*i].inv);
-}
-
-/* the rounding test's bound: eps1 |bh| + eps2 r^2 (see the header), each
- * constant raised by 2^-40 of itself for the roundings of the bound */
-static const double log_eps1 = 0x1p-82 * (1.0 + 0x1p-40);
+/* the rounding test's bound: eps0 th^2 + eps2 r^2 (see the header), each
+ * constant raised by 2^-40 of itself for the roundings of the bound and
+ * of low +- b */
+static const double log_eps0 = 0x1p-77 * (1.0 + 0x1p-40);
 static const double log_eps2 = 0x1.44p-52 * (1.0 + 0x1p-40);
 
 /* the fast path's operations, from E, L_i's pair f0 + f1 and r: the two
@@ -136,18 +154,18 @@ static inline __attribute__((always_inline)) void log_fast_core(double dE, doubl
     const double qb = (q[2] + r * q[3]) + r2 * (q[4] + r * q[5]);
     const double p = r3 * qa + (r3 * r2) * qb;
     const double low = ((bl - 0.5 * r2) + (dE * ln2_lo + f1)) + p;
-    const double b = log_eps1 * from_bits(bits_of(bh) & 0x7FFFFFFFFFFFFFFFULL) + log_eps2 * r2;
+    const double b = log_eps0 * (th * th) + log_eps2 * r2;
     /* bh + low unnormalised: the roundings of low +- b are in the bound */
     *up = bh + (low + b);
     *dn = bh + (low - b);
 }
 
-/* the fast path: 1 and *y the rounded log x when the rounding test
- * passes, 0 otherwise */
-static inline int log_fast(int E, int i, double r, double *y)
+/* the fast path on the unfolded e: 1 and *y the rounded log x when the
+ * rounding test passes, 0 otherwise */
+static inline __attribute__((always_inline)) int log_fast(int e, int i, double r, double *y)
 {
     double up, dn;
-    log_fast_core((double)E, log_table[i].f[0], log_table[i].f[1], r, &up, &dn);
+    log_fast_core((double)e, log_fast_table[i].g[0], log_fast_table[i].g[1], r, &up, &dn);
     *y = up;
     return up == dn;
 }
@@ -242,27 +260,26 @@ static double log_special(double x)
 
 static double xlog_slow(double x)
 {
-    int shift, E, i;
+    int shift, e;
     double r, y;
     if (!(x > 0.0) || x == INFINITY) return log_special(x);
-    const uint64_t ix = log_normalise(x, &shift);
-    log_reduce(ix, &E, &i, &r);
-    E -= shift;
-    if (log_fast(E, i, r, &y)) return y;
-    return log_rounded(E, i, r);
+    const int i = log_split(log_normalise(x, &shift), &e, &r);
+    e -= shift;
+    if (log_fast(e, i, r, &y)) return y;
+    return log_rounded(e + (i >= LOG_FOLD), i, r);
 }
 
 double xlog(double x)
 {
     const uint64_t ix = bits_of(x);
-    /* positive normal numbers only; zeros, subnormals, negatives, infinities
-     * and NaNs take the slow road */
-    if (ix - 0x0010000000000000ULL >= 0x7FE0000000000000ULL) return xlog_slow(x);
-    int E, i;
+    /* positive normal numbers only (biased exponent 1..2046); zeros,
+     * subnormals, negatives, infinities and NaNs take the slow road */
+    if ((uint32_t)(ix >> 52) - 1U >= 0x7FEU) return xlog_slow(x);
+    int e;
     double r, y;
-    log_reduce(ix, &E, &i, &r);
-    if (log_fast(E, i, r, &y)) return y;
-    return log_rounded(E, i, r);
+    const int i = log_split(ix, &e, &r);
+    if (log_fast(e, i, r, &y)) return y;
+    return log_rounded(e + (i >= LOG_FOLD), i, r);
 }
 
 /* the accurate path alone, for the tests: xlog as the triple-double path
@@ -288,11 +305,11 @@ void log_td_value(double x, double z[3])
 /* the fast path alone, for the tests: 1 and *y when its test passes */
 int xlog_fast(double x, double *y)
 {
-    int shift, E, i;
+    int shift, e;
     double r;
     if (!(x > 0.0) || x == INFINITY) return 0;
-    log_reduce(log_normalise(x, &shift), &E, &i, &r);
-    return log_fast(E - shift, i, r, y);
+    const int i = log_split(log_normalise(x, &shift), &e, &r);
+    return log_fast(e - shift, i, r, y);
 }
 
 void log_dd(double x, double *hi, double *lo)
@@ -373,10 +390,9 @@ static inline __attribute__((always_inline)) void log_lanes(const double *x, dou
         dE[l] = (double)E;
     }
     for (int l = 0; l < kLogLanes; l++) {
-        const struct log_entry *t = &log_table[idx[l]];
-        inv[l] = t->inv;
-        f0[l] = t->f[0];
-        f1[l] = t->f[1];
+        inv[l] = log_table[idx[l]].inv;
+        f0[l] = log_fast_table[idx[l]].g[0];
+        f1[l] = log_fast_table[idx[l]].g[1];
     }
     for (int l = 0; l < kLogLanes; l++)
         log_fast_core(dE[l], f0[l], f1[l], log_remainder(mh[l], ml[l], inv[l]), &y[l], &dn[l]);

@@ -92,8 +92,10 @@ TEST(xlog, equals_the_correctly_rounded_logarithm)
         else
             fast_failed++;
     }
-    // the hard cases of the table reach the accurate path
-    EXPECT_GE(fast_failed, 20);
+    // the hard cases of the table reach the accurate path (near 1 the fast
+    // path's bound is a multiple of r^2, so it decides most of the short
+    // significands 1 +- j 2^-k itself; the others fall through)
+    EXPECT_GE(fast_failed, 5);
 }
 
 TEST(xlog, special_values_follow_ieee_754)
