@@ -137,6 +137,11 @@ def work(task):
     out = subprocess.run([dumper, kind], input=struct.pack("<%dd" % len(flat), *flat),
                          check=True, stdout=subprocess.PIPE).stdout
     results = struct.unpack("<%dd" % count, out)
+    undecided = 0
+    if kind == "log":
+        fast = subprocess.run([dumper, "log_fast"], input=struct.pack("<%dd" % len(flat), *flat),
+                              check=True, stdout=subprocess.PIPE).stdout
+        undecided = sum(1 for v in struct.unpack("<%dd" % count, fast) if v != v)
     mp.mp.prec = 240
     worst, worst_args, wrong, bad = 0.0, None, 0, []
     for a, got in zip(args, results):
@@ -156,7 +161,7 @@ def work(task):
             err = float(abs(mp.mpf(got) - ref) / ulp_of(ref))
         if err > worst:
             worst, worst_args = err, (a, got, want)
-    return count, wrong, worst, worst_args, bad
+    return count, wrong, worst, worst_args, bad, undecided
 
 
 def main():
@@ -172,11 +177,12 @@ def main():
     tasks = [(a.kind, a.dumper, a.seed * 1000003 + b, min(BLOCK, a.points - b * BLOCK))
              for b in range(blocks)]
     t0 = time.time()
-    done = wrong = 0
+    done = wrong = undecided = 0
     worst, worst_args, bad = 0.0, None, []
     with mproc.Pool(a.jobs) as pool:
-        for n, w, e, ea, b in pool.imap_unordered(work, tasks):
+        for n, w, e, ea, b, u in pool.imap_unordered(work, tasks):
             done += n
+            undecided += u
             wrong += w
             bad.extend(b)
             if e > worst:
@@ -184,6 +190,9 @@ def main():
     dt = time.time() - t0
     print("%s: %d points, %d not correctly rounded, %.0f s on %d processes"
           % (a.kind, done, wrong, dt, a.jobs))
+    if a.kind == "log":
+        print("fast path undecided (rounding test failed, or not a positive finite x): "
+              "%d (%.3g)" % (undecided, undecided / max(done, 1)))
     for args, got, want in bad[:20]:
         print("  x = %s: got %r, want %r" % (", ".join(repr(v) for v in args), got, want))
     if a.kind != "log":

@@ -27,7 +27,7 @@ K = 8
 N = 1 << K
 FOLD = 107              # 1 + 107/256 is the first centre above sqrt 2
 OUT = "support/distributions/log_tables.h"
-FAST_DEGREE = 9         # fast path: r - r^2/2 + r^3 Q(r), Q of degree 6
+FAST_DEGREE = 8         # fast path: r - r^2/2 + r^3 Q(r), Q of degree 5
 DD_DEGREE = 12          # log_dd: r + r^2 P(r), P of degree 10
 TD_DEGREE = 17          # accurate path: sum of (-1)^(n+1) r^n / n, n <= 17
 
@@ -134,6 +134,23 @@ def main():
             f0 = mp.nint(logs[i] * 2 ** 42) / 2 ** 42
             f1 = rn(logs[i] - f0)
             f.write("    {%r, {%r, %r}, {%r, %r, %r}},\n" % (rn(inv), float(f0), f1, a, b, c))
+        f.write("};\n\n")
+        f.write("/* the fast path's entries, unfolded (for E = e): 512 inv_i = k, t =\n"
+                " * (k - 512) 2^52, so that m inv_i - 1 = (mant k + t) 2^-61 for m's\n"
+                " * mantissa bits mant, and -log(inv_i) = g[0] + g[1] with g[0] a multiple\n"
+                " * of 2^-42 */\n")
+        f.write("struct log_fast_entry {\n    int64_t t, k;\n    double g[2];\n};\n")
+        f.write("static const struct log_fast_entry log_fast_table[%d] = {\n" % (N + 1))
+        for i in range(N + 1):
+            k = int(invs[i] * 512)
+            assert invs[i] * 512 == k
+            Lu = logs[i] + (ln2 if i >= FOLD else 0)
+            g0 = mp.nint(logs[i] * 2 ** 42) / 2 ** 42 + (h if i >= FOLD else 0)
+            assert mp.mpf(float(g0)) == g0
+            g1 = rn(Lu - g0)
+            if i == N:
+                assert g0 == h and g1 == ln2_lo
+            f.write("    {%dLL, %d, {%r, %r}},\n" % ((k - 512) * 2 ** 52, k, float(g0), g1))
         f.write("};\n\n")
         q = [rn(F((-1) ** (n + 1), n)) for n in range(3, FAST_DEGREE + 1)]
         f.write("/* fast path: log1p(r) = r - r^2/2 + r^3 Q(r), Q Taylor's of degree %d */\n"

@@ -9,35 +9,53 @@
  * (log_tables.h).
  *
  * Reduction.  x = 2^e m, m in [1, 2); i = the nearest multiple of 2^-8 to
- * m - 1 (i = 0..256) and inv_i a multiple of 2^-9 near 1/m.  Then
- * r = m inv_i - 1 is a multiple of 2^-61 below 2^-8 in size, a double,
- * and it is computed exactly: m = mh + ml with mh holding m's upper 44
- * bits, mh inv_i and ml inv_i are exact, mh inv_i - 1 is exact (Sterbenz)
- * and so is the sum, its value being a double.  |r| <= rho = 2^-8.417,
- * and |r| <= 2^-9 in the two intervals at 1, where inv_0 = 1 and
- * inv_256 = 1/2: near x = 1 the reduction is r = x - 1 (or 2x - 1) and
- * the logarithm is log1p(r) alone, so a tiny result keeps its relative
- * accuracy.  From i = 107 (m > sqrt 2) one log 2 moves into E = e + 1, so
- * log x = E log 2 + L_i + log1p(r) with |L_i| = |-log(inv_i) - [i >= 107]
- * log 2| <= 0.347, and |L_i| >= 2^-8.003 > rho for 0 < i < 256.
+ * m - 1 (i = 0..256) and inv_i = k 2^-9 near 1/m.  Then r = m inv_i - 1
+ * is a multiple of 2^-61 below 2^-8 in size, a double, and it is computed
+ * exactly: with m = 1 + mant 2^-52, r = (mant k + (k - 512) 2^52) 2^-61,
+ * mant k below 2^61 and the sum below 2^53 in size, so a 64-bit integer
+ * product and sum and the conversion to double are all exact.  (The vector
+ * form, lacking 64-bit integer products, gets the same r from m = mh + ml,
+ * mh holding m's upper 44 bits: mh inv_i and ml inv_i are exact, mh inv_i
+ * - 1 is exact (Sterbenz) and so is the sum.)  |r| <= rho = 2^-8.417, and
+ * |r| <= 2^-9 in the two intervals at 1, where inv_0 = 1 and inv_256 =
+ * 1/2: near x = 1 the reduction is r = x - 1 (or 2x - 1) and the logarithm
+ * is log1p(r) alone, so a tiny result keeps its relative accuracy.  For
+ * the double-double and triple-double forms one log 2 moves from i = 107
+ * (m > sqrt 2) into E = e + 1, so log x = E log 2 + L_i + log1p(r) with
+ * |L_i| = |-log(inv_i) - [i >= 107] log 2| <= 0.347, and |L_i| >= 2^-8.003
+ * > rho for 0 < i < 256.
  *
- * Fast path (double-double).  y = E ln2_hi + L_i + r - r^2/2 + r^3 Q(r),
- * Q Taylor's of degree 6.  As in Tang's method, ln2_hi has 42 bits and
- * L_i's leading part f0 is a multiple of 2^-42, so E ln2_hi + f0 is exact;
- * r is added by a fast_two_sum, the small terms (r^2/2, r^3 Q(r), the low
- * parts of log 2 and L_i) in double, and a last fast_two_sum gives hi +
- * lo.  The error is below eps1 |y| + eps2 r^2: eps2 = 2^-52 (1 + 2^-6)
- * covers the rounding of r^2/2 (2^-54 r^2), the three sums of the small
- * terms (each below 2^-53 (r^2/2)(1 + 2^-7) beyond what eps1 covers) and
- * r^3 Q(r) (below 2^-60 r^2); eps1 = 2^-77 covers the truncation of the
- * series (below 2^-84.3 |y| near 1 and 2^-77.5 |y| elsewhere, where |y| >=
- * 2^-10), L_i's pair to 2^-96 (2^-86 |y|), log 2 to 96 bits (2^-96 |y|)
- * and the remaining roundings (below 2^-86 |y|).  The rounding test
- * (Ziv): with b >= the bound inflated for the test's own roundings, if
- * hi + (lo + b) and hi + (lo - b) round to the same double, that double
- * is the rounded y (rounding is monotone).  The test fails for about one
- * argument in 2^17 away from 1 and up to one in 2^7 very close to 1
- * (where r^2 is large beside y).
+ * Fast path.  y = e log 2 - log(inv_i) + log1p(r), evaluated as
+ *   th = e ln2_hi + g0                       exact
+ *   bh + bl = th + r                         fast_two_sum, exact
+ *   low = ((bl - r^2/2) + (e ln2_lo + g1)) + r^3 Q(r)
+ *   up, dn = bh + (low + b), bh + (low - b)
+ * with Q Taylor's of degree 5 (Estrin's scheme), ln2_hi with 42 bits and
+ * -log(inv_i) = g0 + g1 (g0 a multiple of 2^-42, the unfolded entries of
+ * log_fast_table), so th is exact, and th is the same number as E ln2_hi +
+ * f0 of the folded tables: |th| >= 2^-8.003 unless i is 0 or 256 and E =
+ * 0, and then th = 0, bl = 0 and e ln2_lo + g1 = 0 exactly, and |th| >=
+ * 0.3464 |E| for E != 0.  The pair bh + low is left unnormalised: the
+ * rounding test below needs no |low| <= ulp(bh)/2.
+ *   The error of bh + low and of the roundings of low +- b is below eps2
+ * r^2 + eps0 th^2.  The r^2 part: five roundings of sums of size r^2/2
+ * (1 + 2^-8) (r*r, bl - r^2/2, the sum with e ln2_lo + g1, the sum with
+ * r^3 Q, and low +- b), 5 2^-54 (1 + 2^-8) r^2; r^3 Q(r) to six roundings
+ * of its leading term r^3/3 and the coefficients' own, 2^-60.4 r^2; the
+ * series truncated after r^8, |r|^9/9/(1 - rho) <= 2^-62.1 r^2; in all
+ * below 2.519 2^-53 r^2 <= eps2 r^2 with eps2 = 2.53125 2^-53.  The rest
+ * (g0 + g1 to 2^-96, log 2 to 2^-101.9 |e|, the roundings of e ln2_lo +
+ * g1 and of the three sums with it, 5 2^-53 (2^-44.05 |e| + 2^-42.4), and
+ * those of bl, 2^-104 |bh|) is below 2^-93.1 for E = 0 (e = 0 or -1, and
+ * |e ln2_lo + g1| <= 2^-43 (1 + 2^-50) there), against th^2 >= 2^-16.006,
+ * and below 2^-92.2 |E| otherwise (|e| <= 2 |E|), against th^2 >= 0.1199
+ * E^2: eps0 = 2^-77 covers it with room.  The rounding test (Ziv): b >= that
+ * bound (its constants raised for its own roundings and for u (|low| + b)
+ * of low +- b), so up >= y >= dn before their last rounding, and when up
+ * and dn round to the same double that double is the rounded y (rounding
+ * is monotone).  Measured: the test fails for about one argument in 2^14
+ * uniform in (0, 1), one in 2^18 spread over many binades and one in 2^8
+ * with |x - 1| < 2^-8 (where r^2 is large beside y).
  *
  * Where the test fails, log_dd's form (below) is tried with the same
  * test and a bound of 2^-99 |y|: it decides almost every argument very
@@ -86,10 +104,34 @@
 #include "elementary.h"
 #include "log_tables.h"
 
-/* the reduction's two steps, for x = 2^e m given by its bit pattern
- * (positive, normal): the table index, E and m's two parts (mh with m's
- * upper 44 bits); then the exact r = m inv_i - 1 */
-static inline __attribute__((always_inline)) int log_index(uint64_t ix, int *E, double *mh,
+/* the reduction for x = 2^e m given by its bit pattern (positive,
+ * normal): the table index, e and the exact r = m inv_i - 1 in integers.
+ * With m = 1 + mant 2^-52 and inv_i = k 2^-9, m inv_i - 1 = (mant k +
+ * (k - 512) 2^52) 2^-61, mant k below 2^61 and the sum below 2^53 in size,
+ * so the integer operations and the conversion are exact. */
+static inline __attribute__((always_inline)) int log_split(uint64_t ix, int *e, double *r)
+{
+    const uint64_t mant = ix & 0x000FFFFFFFFFFFFFULL;
+    const int idx = (int)((mant + (1ULL << 43)) >> 44);
+    const struct log_fast_entry *t = &log_fast_table[idx];
+    *e = (int)(ix >> 52) - 1023;
+    *r = (double)((int64_t)(mant * (uint64_t)t->k) + t->t) * 0x1p-61;
+    return idx;
+}
+
+/* the same with E = e + 1 from LOG_FOLD on, for the tables of the
+ * double-double and triple-double forms */
+static inline __attribute__((always_inline)) void log_reduce(uint64_t ix, int *E, int *i,
+                                                             double *r)
+{
+    *i = log_split(ix, E, r);
+    *E += *i >= LOG_FOLD;
+}
+
+/* the vector form's reduction (no 64-bit integer products in AVX2): m =
+ * mh + ml with mh holding m's upper 44 bits, mh inv_i and ml inv_i exact,
+ * mh inv_i - 1 exact (Sterbenz) and so their sum, which is the same r */
+static inline __attribute__((always_inline)) int log_index(uint64_t ix, int *e, double *mh,
                                                            double *ml)
 {
     const uint64_t mant = ix & 0x000FFFFFFFFFFFFFULL;
@@ -97,7 +139,7 @@ static inline __attribute__((always_inline)) int log_index(uint64_t ix, int *E, 
     const uint64_t mbits = mant | 0x3FF0000000000000ULL;
     *mh = from_bits(mbits & ~0x1FFULL);
     *ml = from_bits(mbits) - *mh;
-    *E = (int)(ix >> 52) - 1023 + (idx >= LOG_FOLD);
+    *e = (int)(ix >> 52) - 1023;
     return idx;
 }
 
@@ -106,48 +148,42 @@ static inline __attribute__((always_inline)) double log_remainder(double mh, dou
     return (mh * inv - 1.0) + ml * inv;
 }
 
-static inline void log_reduce(uint64_t ix, int *E, int *i, double *r)
-{
-    double mh, ml;
-    *i = log_index(ix, E, &mh, &ml);
-    *r = log_remainder(mh, ml, log_table[*i].inv);
-}
-
-/* the rounding test's bound: eps1 |hi| + eps2 r^2 (see the header), each
+/* the rounding test's bound: eps0 th^2 + eps2 r^2 (see the header), each
  * constant raised by 2^-40 of itself for the roundings of the bound and
- * the test, and eps1 by 2^-105 for |lo| <= 2^-53 |hi| */
-static const double log_eps1 = 6.6174449004242214e-24 * (1.0 + 0x1p-40) + 0x1p-105; /* 2^-77 */
-static const double log_eps2 = 0x1p-52 * (1.0 + 0x1p-6) * (1.0 + 0x1p-40);
+ * of low +- b */
+static const double log_eps0 = 0x1p-77 * (1.0 + 0x1p-40);
+static const double log_eps2 = 0x1.44p-52 * (1.0 + 0x1p-40);
 
-/* the fast path's operations, from E, L_i's pair f0 + f1 and r: the two
- * roundings of the rounding test, equal when it passes */
+/* the fast path's operations, from the unfolded e, -log(inv_i) = g0 + g1
+ * and r: the two roundings of the rounding test, equal when it passes */
 static inline __attribute__((always_inline)) void log_fast_core(double dE, double f0, double f1,
                                                                 double r, double *up, double *dn)
 {
     /* exact: multiples of 2^-42 below 2^10 */
     const double th = dE * ln2_hi + f0;
-    double bh, bl, hi, lo;
+    double bh, bl;
     /* |th| > rho >= |r|, or th = 0 */
     fast_two_sum(th, r, &bh, &bl);
     const double r2 = r * r;
     const double *q = log_q;
-    const double q46 = q[4] + r * (q[5] + r * q[6]);
-    const double q03 = (q[0] + r * q[1]) + r2 * (q[2] + r * q[3]);
-    const double p = (r * r2) * (q03 + (r2 * r2) * q46);
+    /* r^3 Q(r), Q Taylor's of degree 5 */
+    const double r3 = r * r2;
+    const double qa = q[0] + r * q[1];
+    const double qb = (q[2] + r * q[3]) + r2 * (q[4] + r * q[5]);
+    const double p = r3 * qa + (r3 * r2) * qb;
     const double low = ((bl - 0.5 * r2) + (dE * ln2_lo + f1)) + p;
-    /* |bh| >= 2^-10 > |low|, or bh = r */
-    fast_two_sum(bh, low, &hi, &lo);
-    const double b = log_eps1 * from_bits(bits_of(hi) & 0x7FFFFFFFFFFFFFFFULL) + log_eps2 * r2;
-    *up = hi + (lo + b);
-    *dn = hi + (lo - b);
+    const double b = log_eps0 * (th * th) + log_eps2 * r2;
+    /* bh + low unnormalised: the roundings of low +- b are in the bound */
+    *up = bh + (low + b);
+    *dn = bh + (low - b);
 }
 
-/* the fast path: 1 and *y the rounded log x when the rounding test
- * passes, 0 otherwise */
-static inline int log_fast(int E, int i, double r, double *y)
+/* the fast path on the unfolded e: 1 and *y the rounded log x when the
+ * rounding test passes, 0 otherwise */
+static inline __attribute__((always_inline)) int log_fast(int e, int i, double r, double *y)
 {
     double up, dn;
-    log_fast_core((double)E, log_table[i].f[0], log_table[i].f[1], r, &up, &dn);
+    log_fast_core((double)e, log_fast_table[i].g[0], log_fast_table[i].g[1], r, &up, &dn);
     *y = up;
     return up == dn;
 }
@@ -242,27 +278,26 @@ static double log_special(double x)
 
 static double xlog_slow(double x)
 {
-    int shift, E, i;
+    int shift, e;
     double r, y;
     if (!(x > 0.0) || x == INFINITY) return log_special(x);
-    const uint64_t ix = log_normalise(x, &shift);
-    log_reduce(ix, &E, &i, &r);
-    E -= shift;
-    if (log_fast(E, i, r, &y)) return y;
-    return log_rounded(E, i, r);
+    const int i = log_split(log_normalise(x, &shift), &e, &r);
+    e -= shift;
+    if (log_fast(e, i, r, &y)) return y;
+    return log_rounded(e + (i >= LOG_FOLD), i, r);
 }
 
 double xlog(double x)
 {
     const uint64_t ix = bits_of(x);
-    /* positive normal numbers only; zeros, subnormals, negatives, infinities
-     * and NaNs take the slow road */
-    if (ix - 0x0010000000000000ULL >= 0x7FE0000000000000ULL) return xlog_slow(x);
-    int E, i;
+    /* positive normal numbers only (biased exponent 1..2046); zeros,
+     * subnormals, negatives, infinities and NaNs take the slow road */
+    if ((uint32_t)(ix >> 52) - 1U >= 0x7FEU) return xlog_slow(x);
+    int e;
     double r, y;
-    log_reduce(ix, &E, &i, &r);
-    if (log_fast(E, i, r, &y)) return y;
-    return log_rounded(E, i, r);
+    const int i = log_split(ix, &e, &r);
+    if (log_fast(e, i, r, &y)) return y;
+    return log_rounded(e + (i >= LOG_FOLD), i, r);
 }
 
 /* the accurate path alone, for the tests: xlog as the triple-double path
@@ -288,11 +323,11 @@ void log_td_value(double x, double z[3])
 /* the fast path alone, for the tests: 1 and *y when its test passes */
 int xlog_fast(double x, double *y)
 {
-    int shift, E, i;
+    int shift, e;
     double r;
     if (!(x > 0.0) || x == INFINITY) return 0;
-    log_reduce(log_normalise(x, &shift), &E, &i, &r);
-    return log_fast(E - shift, i, r, y);
+    const int i = log_split(log_normalise(x, &shift), &e, &r);
+    return log_fast(e - shift, i, r, y);
 }
 
 void log_dd(double x, double *hi, double *lo)
@@ -353,8 +388,9 @@ double xlog1p(double x)
 }
 
 /* The vector form: blocks of kLogLanes arguments through the fast path
- * side by side, the same operations as log_fast in the same order (so
- * the same bits), with AVX2 four lanes to an instruction; a lane whose
+ * side by side, the same r (exact by either reduction) and then the same
+ * operations as log_fast in the same order (so the same bits), with AVX2
+ * four lanes to an instruction; a lane whose
  * rounding test fails, or whose argument is not a positive normal number
  * (its lane computes on 1 instead), is then recomputed by xlog. */
 static const int kLogLanes = 8;
@@ -373,10 +409,9 @@ static inline __attribute__((always_inline)) void log_lanes(const double *x, dou
         dE[l] = (double)E;
     }
     for (int l = 0; l < kLogLanes; l++) {
-        const struct log_entry *t = &log_table[idx[l]];
-        inv[l] = t->inv;
-        f0[l] = t->f[0];
-        f1[l] = t->f[1];
+        inv[l] = log_table[idx[l]].inv;
+        f0[l] = log_fast_table[idx[l]].g[0];
+        f1[l] = log_fast_table[idx[l]].g[1];
     }
     for (int l = 0; l < kLogLanes; l++)
         log_fast_core(dE[l], f0[l], f1[l], log_remainder(mh[l], ml[l], inv[l]), &y[l], &dn[l]);

@@ -92,8 +92,10 @@ TEST(xlog, equals_the_correctly_rounded_logarithm)
         else
             fast_failed++;
     }
-    // the hard cases of the table reach the accurate path
-    EXPECT_GE(fast_failed, 20);
+    // the hard cases of the table reach the accurate path (near 1 the fast
+    // path's bound is a multiple of r^2, so it decides most of the short
+    // significands 1 +- j 2^-k itself; the others fall through)
+    EXPECT_GE(fast_failed, 5);
 }
 
 TEST(xlog, special_values_follow_ieee_754)
@@ -128,6 +130,30 @@ TEST(xlog, fast_and_accurate_paths_agree_where_the_rounding_test_passes)
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(passed, 9900000);  // a quarter of the points crowd near 1
+}
+
+TEST(xlog, fast_path_is_right_at_the_edges_of_every_table_interval)
+{
+    // m at both ends of each interval of the reduction (where |r| is
+    // largest and the index rounds), in binades around 1 and far from it
+    long passed = 0;
+    for (int i = 0; i <= 256; i++) {
+        for (int side = 0; side < 2; side++) {
+            const double edge = 1.0 + (2 * i + (side ? 1 : -1)) * 0x1p-9;
+            if (edge < 1.0 || edge > 2.0) continue;
+            for (double m : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 2.0)}) {
+                if (m < 1.0 || m >= 2.0) continue;
+                for (int e : {-1030, -1022, -1, 0, 1, 700, 1023}) {
+                    const double x = std::ldexp(m, e);
+                    double y;
+                    if (!xlog_fast(x, &y)) continue;
+                    passed++;
+                    ASSERT_EQ(bits(y), bits(xlog_accurate(x))) << std::hexfloat << "x = " << x;
+                }
+            }
+        }
+    }
+    EXPECT_GT(passed, 3000);
 }
 
 TEST(log_dd, relative_error_is_below_2_to_the_minus_99)
