@@ -21,3 +21,16 @@ function P = __prior_prec__ (o, k)
   endif
   P = full (P);
 endfunction
+
+%!test
+%! ## a scalar precision, a matrix, and a covariance that takes precedence
+%! o = struct ("beta_prec", 0.5, "beta_cov", []);
+%! assert (__prior_prec__ (o, 3), 0.5 * eye (3));
+%! o.beta_prec = [2, 1; 1, 3];
+%! assert (__prior_prec__ (o, 2), [2, 1; 1, 3]);
+%! o.beta_cov = [4, 1; 1, 2];
+%! P = __prior_prec__ (o, 2);
+%! assert (P, inv ([4, 1; 1, 2]), 1e-15);
+%! assert (P, P');
+%! o.beta_cov = 4;
+%! assert (__prior_prec__ (o, 2), 0.25 * eye (2));
