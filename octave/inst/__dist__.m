@@ -22,11 +22,11 @@ function varargout = __dist__ (what, varargin)
     case "word"
       [varargout{1:2}] = trailing_word (varargin{:});
     otherwise
-      varargout{1} = spec (what, varargin{1});
+      varargout{1} = family (what, varargin{1});
   endswitch
 endfunction
 
-function s = spec (caller, dist)
+function s = family (caller, dist)
   ## s.name: hetdist's name; s.params: the users' names of the parameters,
   ## in order; s.cols: their columns in the front end's quantities; s.pair:
   ## the column holding 1 - x (beta) or 1 - prob (binom, negbin), 0 none;

@@ -57,9 +57,6 @@ function fit = __hetfit__ (caller, y, X, opts)
     b0 = b0 * ones (k, 1);
   endif
   b0 = b0(:);
-  ## The modules read full matrices only: Octave 7.3 leaks a few bytes a
-  ## call when a MEX file reads a diagonal matrix (s * eye (k)) or a range.
-  P = full (P);
   if (all (P(:) == 0) && rank (X) < k)
     error ("gibbsmex:collinear", "%s: the columns of X are linearly dependent; a flat prior leaves beta unidentified, give \"beta_prec\" or \"beta_cov\"",
            caller);

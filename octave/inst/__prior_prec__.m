@@ -3,7 +3,9 @@
 ## The prior precision of beta as a full k-by-k matrix from the options of
 ## a fit: @code{beta_prec} (a scalar times the identity, or a matrix), or
 ## the inverse of @code{beta_cov} where that is given, made exactly
-## symmetric.  Internal to the package.
+## symmetric, and full: Octave 7.3 leaks a few bytes a call when a MEX
+## file reads a diagonal matrix (s * eye (k)) or a range.  Internal to the
+## package.
 ## @end deftypefn
 
 function P = __prior_prec__ (o, k)

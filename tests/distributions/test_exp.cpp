@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "dd.h"
 #include "distributions.h"
 #include "elementary.h"
 
@@ -32,14 +33,8 @@ const RowDD kExpDD[] = {
 #include "../data/exp_dd_table.inc"
 };
 
-uint64_t bits(double x)
-{
-    uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
 
-bool same(double a, double b) { return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b)); }
+bool same(double a, double b) { return bits_of(a) == bits_of(b) || (std::isnan(a) && std::isnan(b)); }
 
 template <size_t N, class F>
 int mismatches(const Row (&rows)[N], F f)
@@ -114,7 +109,7 @@ TEST(Exp, SpecialValuesAsIeeeSays)
     double snan = std::numeric_limits<double>::signaling_NaN();
     double q = xexp(snan);
     EXPECT_TRUE(std::isnan(q));
-    EXPECT_NE(bits(q) & 0x0008000000000000ULL, 0u);
+    EXPECT_NE(bits_of(q) & 0x0008000000000000ULL, 0u);
 }
 
 TEST(Expm1, SpecialValuesAsIeeeSays)

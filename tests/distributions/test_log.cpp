@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dd.h"
 #include "distributions.h"
 #include "elementary.h"
 
@@ -32,19 +33,7 @@ struct pow_row {
 
 #include "../data/log_table.inc"
 
-uint64_t bits(double x)
-{
-    uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
 
-double from_bits(uint64_t u)
-{
-    double x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
 
 uint64_t splitmix(uint64_t *s)
 {
@@ -82,13 +71,13 @@ TEST(xlog, equals_the_correctly_rounded_logarithm)
     int fast_failed = 0;
     for (const log_row &row : log_rows) {
         SCOPED_TRACE(testing::Message() << std::hexfloat << "x = " << row.x);
-        EXPECT_EQ(bits(xlog(row.x)), bits(row.y));
+        EXPECT_EQ(bits_of(xlog(row.x)), bits_of(row.y));
         // the accurate path alone rounds correctly too, and the fast path
         // never passes its test with a wrong result
-        EXPECT_EQ(bits(xlog_accurate(row.x)), bits(row.y));
+        EXPECT_EQ(bits_of(xlog_accurate(row.x)), bits_of(row.y));
         double y;
         if (xlog_fast(row.x, &y))
-            EXPECT_EQ(bits(y), bits(row.y));
+            EXPECT_EQ(bits_of(y), bits_of(row.y));
         else
             fast_failed++;
     }
@@ -112,7 +101,7 @@ TEST(xlog, special_values_follow_ieee_754)
         if (std::isnan(c.y))
             EXPECT_TRUE(std::isnan(y));
         else
-            EXPECT_EQ(bits(y), bits(c.y));  // log(1) is +0
+            EXPECT_EQ(bits_of(y), bits_of(c.y));  // log(1) is +0
     }
 }
 
@@ -124,7 +113,7 @@ TEST(xlog, fast_and_accurate_paths_agree_where_the_rounding_test_passes)
         double x = random_argument(&s), y;
         if (!xlog_fast(x, &y)) continue;
         passed++;
-        if (bits(y) != bits(xlog_accurate(x)) && ++differ <= 10)
+        if (bits_of(y) != bits_of(xlog_accurate(x)) && ++differ <= 10)
             ADD_FAILURE() << std::hexfloat << "x = " << x << ": fast " << y << ", accurate "
                           << xlog_accurate(x);
     }
@@ -148,7 +137,7 @@ TEST(xlog, fast_path_is_right_at_the_edges_of_every_table_interval)
                     double y;
                     if (!xlog_fast(x, &y)) continue;
                     passed++;
-                    ASSERT_EQ(bits(y), bits(xlog_accurate(x))) << std::hexfloat << "x = " << x;
+                    ASSERT_EQ(bits_of(y), bits_of(xlog_accurate(x))) << std::hexfloat << "x = " << x;
                 }
             }
         }
@@ -179,7 +168,7 @@ TEST(log_dd, relative_error_is_below_2_to_the_minus_99)
 TEST(xlog1p, equals_the_correctly_rounded_value)
 {
     for (const log1p_row &row : log1p_rows)
-        EXPECT_EQ(bits(xlog1p(row.x)), bits(row.y)) << std::hexfloat << "x = " << row.x;
+        EXPECT_EQ(bits_of(xlog1p(row.x)), bits_of(row.y)) << std::hexfloat << "x = " << row.x;
 }
 
 TEST(xlog1p, special_values_follow_ieee_754)
@@ -196,14 +185,14 @@ TEST(xlog1p, special_values_follow_ieee_754)
         if (std::isnan(c.y))
             EXPECT_TRUE(std::isnan(y));
         else
-            EXPECT_EQ(bits(y), bits(c.y));
+            EXPECT_EQ(bits_of(y), bits_of(c.y));
     }
 }
 
 TEST(xpow, equals_the_correctly_rounded_power)
 {
     for (const pow_row &row : pow_rows)
-        EXPECT_EQ(bits(xpow(row.x, row.y)), bits(row.z))
+        EXPECT_EQ(bits_of(xpow(row.x, row.y)), bits_of(row.z))
             << std::hexfloat << "x = " << row.x << ", y = " << row.y;
 }
 
@@ -216,7 +205,7 @@ TEST(xpow, squares_are_the_rounded_products)
         if (std::isnan(want))
             EXPECT_TRUE(std::isnan(y));
         else
-            ASSERT_EQ(bits(y), bits(want)) << std::hexfloat << "x = " << x;
+            ASSERT_EQ(bits_of(y), bits_of(want)) << std::hexfloat << "x = " << x;
     }
 }
 
@@ -244,7 +233,7 @@ TEST(xpow, special_values_follow_c99)
         if (std::isnan(c.want))
             EXPECT_TRUE(std::isnan(w));
         else
-            EXPECT_EQ(bits(w), bits(c.want));
+            EXPECT_EQ(bits_of(w), bits_of(c.want));
     }
 }
 
@@ -265,7 +254,7 @@ TEST(xlog_vec, equals_xlog_bit_for_bit_on_both_kernels)
             std::vector<double> y(len);
             xlog_vec(len, x.data(), y.data());
             for (int e = 0; e < len; e++)
-                ASSERT_EQ(bits(y[e]), bits(xlog(x[e])))
+                ASSERT_EQ(bits_of(y[e]), bits_of(xlog(x[e])))
                     << std::hexfloat << "length " << len << ", x = " << x[e];
         }
     }
