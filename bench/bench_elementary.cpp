@@ -2,7 +2,10 @@
 // element over an array of arguments (independent calls, as the draw
 // loops make them), for xexp, the vector form xexp_vec and exp.  The
 // arguments are spread over [-20, 20] (the chains' range) or over the
-// whole finite range [-745, 709]; xexpm1 beside expm1 on [-1, 1].
+// whole finite range [-745, 709]; xexpm1 beside expm1 on [-1, 1].  xexp's
+// fast path is inline in the caller (exp_inline.h), as in the library's
+// own loops; BM_xexp_called takes it through a function that is not
+// inlined, as a caller pays where the compiler keeps the call.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -39,6 +42,7 @@ void per_element(benchmark::State &state, double lo, double hi)
 }
 
 double c_exp(double x) { return std::exp(x); }
+__attribute__((noinline)) double xexp_called(double x) { return xexp(x); }
 double c_expm1(double x) { return std::expm1(x); }
 
 void vector_form(benchmark::State &state, double lo, double hi, int plain)
@@ -56,6 +60,7 @@ void vector_form(benchmark::State &state, double lo, double hi, int plain)
 
 void BM_exp_libc(benchmark::State &s) { per_element<c_exp>(s, -20.0, 20.0); }
 void BM_xexp(benchmark::State &s) { per_element<xexp>(s, -20.0, 20.0); }
+void BM_xexp_called(benchmark::State &s) { per_element<xexp_called>(s, -20.0, 20.0); }
 void BM_xexp_vec(benchmark::State &s) { vector_form(s, -20.0, 20.0, 0); }
 void BM_xexp_vec_plain(benchmark::State &s) { vector_form(s, -20.0, 20.0, 1); }
 void BM_exp_libc_wide(benchmark::State &s) { per_element<c_exp>(s, -745.0, 709.0); }
@@ -66,6 +71,7 @@ void BM_xexpm1(benchmark::State &s) { per_element<xexpm1>(s, -1.0, 1.0); }
 
 BENCHMARK(BM_exp_libc);
 BENCHMARK(BM_xexp);
+BENCHMARK(BM_xexp_called);
 BENCHMARK(BM_xexp_vec);
 BENCHMARK(BM_xexp_vec_plain);
 BENCHMARK(BM_exp_libc_wide);

@@ -9,8 +9,9 @@
  * that a result depends on its arguments alone and never on the machine
  * or the C library: xexp and xlog are correctly rounded (round to
  * nearest), xexpm1, xlog1p and xpow are computed by one fixed sequence of
- * IEEE-754 basic operations. */
-double xexp(double x);
+ * IEEE-754 basic operations.  xexp(double x) is defined in exp_inline.h:
+ * its fast path inline in the caller, the rest in exp.cpp. */
+#include "exp_inline.h"
 double xlog(double x);
 double xexpm1(double x);
 double xlog1p(double x);

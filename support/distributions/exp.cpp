@@ -40,6 +40,17 @@
  * rounded value, since rounding is monotone.  The test leaves about 6
  * arguments in 10^5 to the accurate path.
  *
+ * The fast path (exp_fast and exp_fast_try) is inline in every caller
+ * (exp_inline.h, included by distributions.h); only what it leaves comes
+ * here, to exp_slow.  Its range is tested on k, whose bits it has already:
+ * |k| <= 1022 * 256 - 1 keeps y1 2^e normal (2^e from 2^-1022 to 2^1021,
+ * and s + low > 1 where e = -1022), so 2^e is an addition to y1's
+ * exponent field.  Within the range k N1 is exact and the bound above
+ * holds, also below 2^-54 in magnitude (k = 0, s = 1, low = x + q(x), q
+ * underflowing harmlessly); NaNs, infinities and the arguments beyond the
+ * range fail the test on k and go to exp_slow with the rounding test's
+ * failures.
+ *
  * Accurate path, in triple-double (dd.h), reduced by ln(2)/128:
  * x = (k/128) ln 2 + r, k = round(128 x / ln 2) = 128 e + j, |r| <= rho =
  * (1 + 2^-30) ln(2)/256 < 2^-8.52.  ln(2)/128 is cut into three 35-bit
@@ -82,42 +93,10 @@
 #include "elementary.h"
 #include "exp_table.h"
 
-static const double kShift = 0x1.8p52;   /* rounds to an integer */
-static const double kShift26 = 0x1.8p26; /* rounds to a multiple of 2^-26 */
-static const double kFastErr = 0x1p-67;  /* the fast path's bound, with the test's rounding */
 static const double kFastErrM1 = 0x1.2p-66; /* expm1: the bound, the rounding of the subtraction's tail, with room */
 
 /* 2^e for -1022 <= e <= 1023 */
 static inline double pow2i(int e) { return from_bits((uint64_t)(e + 1023) << 52); }
-
-/* x + xl = (k/256) ln 2 + r and exp(x + xl) / 2^e ~ s + low, k = *ki,
- * with an absolute error below 2^-67.8 (see above); xl is used when
- * has_xl */
-static inline __attribute__((always_inline)) void exp_fast(double x, double xl, int has_xl,
-                                                          double *s, double *low, int64_t *ki)
-{
-    double t = x * kInvN + kShift;
-    double kd = t - kShift;
-    *ki = (int64_t)(bits_of(t) - bits_of(kShift));
-    double a = x - kd * kN1;
-    double P = kd * kN23;
-    /* rd starts the series at once; rh, rl follow beside it */
-    double rd = a - P;
-    double rh = (a + kShift26) - kShift26;
-    double d = a - rh;
-    if (has_xl) {
-        rd = rd + xl;
-        d = d + xl;
-    }
-    double rl = d - P;
-    double r2 = rd * rd;
-    double r4 = r2 * r2;
-    double q = r2 * (0.5 + rd * kQ3) + r4 * (kQ4 + rd * kQ5);
-    int j = (int)(*ki & 255);
-    double th = kTabShort[j], tl = kTabRest[j];
-    *s = th + th * rh;
-    *low = kTabNear[j] * q + (th * rl + (tl + tl * rd));
-}
 
 /* round to odd: th + te rounded to 53 bits, toward zero and then to the
  * odd neighbour if inexact (|te| <= ulp(th)/2) */
@@ -190,9 +169,9 @@ static double round_scaled(double h, double m, double l, int e)
  * triple-double; returns k */
 static int64_t reduce_td(double x, double xl, double r[3])
 {
-    double t = x * kInvL + kShift;
-    double kd = t - kShift;
-    int64_t ki = (int64_t)(bits_of(t) - bits_of(kShift));
+    double t = x * kInvL + kExpShift;
+    double kd = t - kExpShift;
+    int64_t ki = (int64_t)(bits_of(t) - bits_of(kExpShift));
     double a = x - kd * kL1;
     two_sum(a, -(kd * kL2), &r[0], &r[1]);
     r[2] = 0.0;
@@ -229,7 +208,7 @@ __attribute__((noinline)) static double exp_accurate_dd(double x, double xl)
 
 /* the fast path where its result may be subnormal or overflow, e the
  * exponent of 2^e with the value s + low in [0.99, 2.02].  A normal result
- * takes the rounding test as in exp_try, scaled by 2^e in two steps above
+ * takes the rounding test as in exp_fast_try, scaled by 2^e in two steps above
  * 2^1023 (exact, or the overflow to infinity).  Below 2^-1022 the value
  * scaled by 2^(e + 1074) lies below 2^52 (or just at it), and G + that
  * with G = 2^52 rounds at quantum 1, that is at 2^-1074 before scaling:
@@ -245,8 +224,8 @@ static double exp_edge(double x, double xl, int has_xl)
     exp_fast(x, xl, has_xl, &s, &low, &ki);
     int e = (int)((ki - (ki & 255)) / 256);
     if (e >= -1022) {
-        double y1 = s + (low + kFastErr);
-        double y2 = s + (low - kFastErr);
+        double y1 = s + (low + kExpFastErr);
+        double y2 = s + (low - kExpFastErr);
         if (y1 == y2 && (e > -1022 || y1 >= 1.0)) {
             if (e <= 1023) return y1 * pow2i(e);
             return (y1 * pow2i(1023)) * 2.0;
@@ -257,7 +236,7 @@ static double exp_edge(double x, double xl, int has_xl)
     }
     const double G = 0x1p52;
     double sc = from_bits((uint64_t)(e + 1074 + 1023) << 52);
-    double S = s * sc, L = low * sc, Es = kFastErr * sc + 0x1p-52;
+    double S = s * sc, L = low * sc, Es = kExpFastErr * sc + 0x1p-52;
     double P = G + S;
     double Q = S - (P - G);
     double z1 = P + (Q + (L + Es));
@@ -270,7 +249,7 @@ static double exp_edge(double x, double xl, int has_xl)
 
 static const double kOverflow = 0x1.62e42fefa39efp+9; /* the largest x with a finite exp(x) */
 
-/* x outside [2^-54, 708] in magnitude */
+/* x outside (2^-54, 708) in magnitude */
 __attribute__((noinline, cold)) static double exp_special(double x)
 {
     double ax = x < 0.0 ? -x : x;
@@ -279,21 +258,6 @@ __attribute__((noinline, cold)) static double exp_special(double x)
     if (x > kOverflow) return INFINITY;
     if (x < -746.0) return 0.0;
     return exp_edge(x, 0.0, 0);
-}
-
-/* the fast path inside |x| in (2^-54, 708): 1 and *y if the rounding
- * test decides, else 0 */
-static inline __attribute__((always_inline)) int exp_try(double x, double *y)
-{
-    double s, low;
-    int64_t ki;
-    exp_fast(x, 0.0, 0, &s, &low, &ki);
-    double y1 = s + (low + kFastErr);
-    double y2 = s + (low - kFastErr);
-    /* y1 2^e, both normal throughout the fast range: e added to the
-     * exponent field (ki + 1023 * 256 > 0 there) */
-    *y = from_bits(bits_of(y1) + (((uint64_t)(ki + 261888) >> 8) << 52) - 0x3ff0000000000000ULL);
-    return y1 == y2;
 }
 
 static const uint64_t kFastLo = 0x3c90000000000001ULL; /* just above 2^-54 */
@@ -305,19 +269,13 @@ static inline int in_fast_range(double x)
     return ax - kFastLo < kFastHi - kFastLo;
 }
 
-double xexp(double x)
+double exp_slow(double x)
 {
     if (!in_fast_range(x)) return exp_special(x);
-    double y;
-    if (exp_try(x, &y)) return y;
     return exp_accurate_dd(x, 0.0);
 }
 
-int exp_fast_path(double x, double *y)
-{
-    if (!in_fast_range(x)) return 0;
-    return exp_try(x, y);
-}
+int exp_fast_path(double x, double *y) { return exp_fast_try(x, y); }
 
 /* the accurate path alone, also where the edge's test would decide (the
  * subnormal results and those near the overflow threshold) */
@@ -326,7 +284,7 @@ double exp_accurate(double x)
     double ax = x < 0.0 ? -x : x;
     if (in_fast_range(x) || (ax >= 708.0 && x >= -746.0 && x <= kOverflow))
         return exp_accurate_dd(x, 0.0);
-    return xexp(x);
+    return exp_special(x);
 }
 
 double exp_dd(double xh, double xl)
@@ -341,8 +299,8 @@ double exp_dd(double xh, double xl)
     double s, low;
     int64_t ki;
     exp_fast(xh, xl, 1, &s, &low, &ki);
-    double y1 = s + (low + kFastErr);
-    double y2 = s + (low - kFastErr);
+    double y1 = s + (low + kExpFastErr);
+    double y2 = s + (low - kExpFastErr);
     if (y1 == y2) return y1 * from_bits(((uint64_t)(ki + 261888) >> 8) << 52);
     return exp_accurate_dd(xh, xl);
 }
@@ -425,22 +383,22 @@ static void exp_vec_plain(int n, const double *x, double *y)
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-/* exp_try on four lanes at once, the same operations in the same order
- * (the build contracts no product into a fused multiply-add, and AVX2
- * alone has none); a lane outside the fast range or failing the rounding
- * test is recomputed by xexp */
+/* exp_fast_try on four lanes at once, the same operations in the same
+ * order (the build contracts no product into a fused multiply-add, and
+ * AVX2 alone has none), inside |x| in (2^-54, 708); a lane outside that
+ * range or failing the rounding test is computed by exp_slow */
 __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x, double *y)
 {
-    const __m256d inv = _mm256_set1_pd(kInvN), shift = _mm256_set1_pd(kShift);
-    const __m256d shift26 = _mm256_set1_pd(kShift26);
-    const __m256d l1 = _mm256_set1_pd(kN1), l23 = _mm256_set1_pd(kN23);
-    const __m256d c2 = _mm256_set1_pd(0.5), c3 = _mm256_set1_pd(kQ3);
-    const __m256d c4 = _mm256_set1_pd(kQ4), c5 = _mm256_set1_pd(kQ5);
-    const __m256d err = _mm256_set1_pd(kFastErr);
+    const __m256d inv = _mm256_set1_pd(kExpInvN), shift = _mm256_set1_pd(kExpShift);
+    const __m256d shift26 = _mm256_set1_pd(kExpShift26);
+    const __m256d l1 = _mm256_set1_pd(kExpN1), l23 = _mm256_set1_pd(kExpN23);
+    const __m256d c2 = _mm256_set1_pd(0.5), c3 = _mm256_set1_pd(kExpQ3);
+    const __m256d c4 = _mm256_set1_pd(kExpQ4), c5 = _mm256_set1_pd(kExpQ5);
+    const __m256d err = _mm256_set1_pd(kExpFastErr);
     const __m256i absmask = _mm256_set1_epi64x(0x7fffffffffffffffLL);
     const __m256i lo = _mm256_set1_epi64x((long long)kFastLo - 1);
     const __m256i hi = _mm256_set1_epi64x((long long)kFastHi);
-    const __m256i shiftbits = _mm256_set1_epi64x((long long)bits_of(kShift));
+    const __m256i shiftbits = _mm256_set1_epi64x((long long)bits_of(kExpShift));
     const __m256i m255 = _mm256_set1_epi64x(255), bias = _mm256_set1_epi64x(261888);
     const __m256i one = _mm256_set1_epi64x(0x3ff0000000000000LL);
     int e = 0;
@@ -462,10 +420,10 @@ __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x,
         __m256d qb = _mm256_add_pd(c4, _mm256_mul_pd(rd, c5));
         __m256d q = _mm256_add_pd(qa, _mm256_mul_pd(r4, qb));
         __m256i j = _mm256_and_si256(ki, m255);
-        __m256d th = _mm256_i64gather_pd(kTabShort, j, 8);
-        __m256d tl = _mm256_i64gather_pd(kTabRest, j, 8);
+        __m256d th = _mm256_i64gather_pd(kExpShort, j, 8);
+        __m256d tl = _mm256_i64gather_pd(kExpRest, j, 8);
         __m256d sh = _mm256_add_pd(th, _mm256_mul_pd(th, rh));
-        __m256d tn = _mm256_add_pd(th, tl); /* kTabNear[j], as the table holds it */
+        __m256d tn = _mm256_add_pd(th, tl); /* kExpNear[j], as the table holds it */
         __m256d u = _mm256_add_pd(_mm256_mul_pd(th, rl), _mm256_add_pd(tl, _mm256_mul_pd(tl, rd)));
         __m256d low = _mm256_add_pd(_mm256_mul_pd(tn, q), u);
         __m256d y1 = _mm256_add_pd(sh, _mm256_add_pd(low, err));
@@ -477,7 +435,7 @@ __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x,
         int mask = _mm256_movemask_pd(ok);
         if (mask != 15)
             for (int l = 0; l < 4; l++)
-                if (!(mask >> l & 1)) y[e + l] = xexp(x[e + l]);
+                if (!(mask >> l & 1)) y[e + l] = exp_slow(x[e + l]);
     }
     for (; e < n; e++) y[e] = xexp(x[e]);
 }

@@ -95,6 +95,11 @@ TEST(Exp, SpecialValuesAsIeeeSays)
         {1000.0, inf},
         {-746.0, 0.0},
         {-1e300, 0.0},
+        // x 256/ln 2 + 1.5 2^52 (the fast path's k) far outside its binade
+        // or of the other sign
+        {-1e13, 0.0},
+        {-0x1.0a6p45, 0.0},
+        {1e13, inf},
     };
     for (const Row &c : cases) {
         EXPECT_TRUE(same(xexp(c.x), c.want)) << std::hexfloat << c.x << " -> " << xexp(c.x);
@@ -135,7 +140,10 @@ TEST(Exp, FastPathAgreesWithAccuratePathWhereItsTestPasses)
         double lo, hi;
         int n;
     } ranges[] = {{-708.0, 708.0, 4000000}, {-20.0, 20.0, 3000000}, {-1.0, 1.0, 2000000},
-                  {-0.01, 0.01, 1000000}};
+                  {-0.01, 0.01, 1000000},
+                  // the ends of the fast range (|k| up to 1022 * 256 - 1) and
+                  // arguments below 2^-54, which it takes too
+                  {-708.4, -707.5, 200000}, {707.5, 708.4, 200000}, {-0x1p-50, 0x1p-50, 200000}};
     long long tried = 0, failed = 0, wrong = 0;
     for (const auto &r : ranges) {
         std::uniform_real_distribution<double> u(r.lo, r.hi);
