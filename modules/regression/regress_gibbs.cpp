@@ -32,6 +32,10 @@
 #include "random.h"
 #include "coef_draw.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 static const char inversion_notice[] = "temmar: Inversion error in beta conditional \n";
 static const char out_of_memory[] = "tembol: out of memory.";
 
@@ -225,6 +229,9 @@ struct regress_pass {
     int n, k;
     double sigma2, r, m;
     int means;
+    /* esq holds the weights 1 / sqrt(v_j) of the v_j at hand (from the
+     * fused pass) until the fits replace them */
+    int weights;
 };
 
 /* fit = Xc beta and esq = (ys - Xs beta)^2 for the rows of this part */
@@ -237,7 +244,7 @@ static void regress_fits(void *ctx, int part, int nparts)
     for (int j0 = first; j0 < last; j0 += kRows) {
         const int rows = last - j0 < kRows ? last - j0 : kRows;
         for (int t = 0; t < rows; t++) {
-            w[t] = 1.0 / sqrt(ps->v[j0 + t]);
+            w[t] = ps->weights ? ps->esq[j0 + t] : 1.0 / sqrt(ps->v[j0 + t]);
             fs[t] = 0.0;
             fu[t] = 0.0;
         }
@@ -290,6 +297,29 @@ static void regress_scalars(void *ctx, int part, int nparts)
     }
     if (ps->means)
         for (int j = first; j < last; j++) ps->v_mean[j] = ps->v[j] / ps->m + ps->v_mean[j];
+}
+
+/* A block of the fused pass (fused_part): the variance scalars of rows
+ * first..last-1, their mean, and their weights 1 / sqrt(v_j) into esq
+ * (formed as normeq forms them), which the next draw's normal equations
+ * take behind the block and its fits take again. */
+static void regress_block_rows(void *ctx, int first, int last)
+{
+    const struct regress_pass *ps = (const struct regress_pass *)ctx;
+    for (int j = first; j < last; j++) {
+        double e = ps->y[j] - ps->fit[j];
+        ps->v[j] = (e * e / ps->sigma2 + ps->r) / (double)ps->chi[j];
+    }
+    if (ps->means)
+        for (int j = first; j < last; j++) ps->v_mean[j] = ps->v[j] / ps->m + ps->v_mean[j];
+    int j = first;
+#ifdef __SSE2__
+    /* the vector root, correctly rounded as the library's */
+    const __m128d one = _mm_set1_pd(1.0);
+    for (; j + 2 <= last; j += 2)
+        _mm_storeu_pd(ps->esq + j, _mm_div_pd(one, _mm_sqrt_pd(_mm_loadu_pd(ps->v + j))));
+#endif
+    for (; j < last; j++) ps->esq[j] = 1.0 / sqrt(ps->v[j]);
 }
 
 /* the squared standardised residuals of the rows of this part */
@@ -386,6 +416,9 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     double *rwork = r_rate != 0.0 ? vec_alloc(0, rmarg_worksize(n) - 1) : NULL;
     const int nework = normeq_worksize(k, nthreads);
     double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
+    const int fuse = fused_block_rows(n, nthreads);
+    const int nblocks = n / fuse + (n % fuse != 0);
+    int *done = ivec_alloc(0, nblocks - 1);
     const long long fbytes = genchisq_fill_worksize(n, nthreads);
     /* in doubles, rounded up; a size beyond int means no parallel fill */
     const long long fwords = (fbytes + 7) / 8;
@@ -394,7 +427,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     const int have_cw = coef_work_take(&cw, k);
 
     const int held = Xc && A && P && v && fit && esq && chi && b && pm && beta && d && zdev &&
-                     nwork && have_cw && (fwords == 0 || fwork) && (r_rate == 0.0 || (e2 && rwork));
+                     done && nwork && have_cw && (fwords == 0 || fwork) && (r_rate == 0.0 || (e2 && rwork));
     if (held) {
         for (int c = 0; c < k; c++)
             memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
@@ -405,11 +438,21 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             pm[i] = prior_pm[i];
         for (int j = 0; j < n; j++)
             v[j] = 1.0;
+        for (int blk = 0; blk < nblocks; blk++)
+            done[blk] = 0;
 
         pool_guard guard = {par_start(nthreads)};
-        struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, e2, chi, n, k, 0.0, 0.0, m, 0};
-        /* the normal equations on this thread only (the workers draw) */
+        struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, e2, chi, n, k, 0.0, 0.0, m, 0, 0};
+        /* the first draw's normal equations on this thread only (the
+         * workers draw) */
         struct normeq_task_args ne = {Xc, y, v, n, k, 0, A, b, nwork};
+        /* the variance scalars and, behind them, the next draw's normal
+         * equations from their weights */
+        struct fused_pass fp = {n, fuse, nblocks, 0, 0, done, regress_block_rows, &ps,
+                                1, Xc, y, v, esq, k, 0, nwork};
+        /* A and b already hold this draw's normal equations (from the
+         * fused pass of the draw before) */
+        int have_ne = 0;
         int failed = 0;
         /* progress lines, like the interrupt poll, on this thread only */
         progress_start("tembrik", ndraws);
@@ -459,10 +502,12 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             /* The draw's variates do not depend on the data: its k normal
              * deviates, the chi-square of sigma2 and the n chi-squares of
              * the variance scalars are drawn first, in that order (the
-             * order of the stream), and the workers draw the n while this
-             * thread forms the normal equations.  Where a generator would
-             * refuse its degrees of freedom, everything is drawn where the
-             * plain form draws it, so that the same report comes first. */
+             * order of the stream); in the first draw the workers draw the
+             * n while this thread forms the normal equations, later on the
+             * normal equations come from the draw before.  Where a
+             * generator would refuse its degrees of freedom, everything is
+             * drawn where the plain form draws it, so that the same report
+             * comes first. */
             const int ahead = (float)dfs > 0.0f && (float)(r + 1.0) > 0.0f;
             double chi0 = 0.0;
             if (ahead) {
@@ -470,28 +515,44 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                     zdev[a] = (double)stdnormal();
                 chi0 = (double)genchisq((float)dfs);
                 ne.v = v;
-                genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork, normeq_task, &ne);
-            } else {
+                if (have_ne)
+                    genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
+                else
+                    genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork,
+                                         normeq_task, &ne);
+            } else if (!have_ne) {
                 normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
             }
+            have_ne = 0;
             ps.sigma2 = sigma2;
             if (!coef_and_sigma2(A, b, P, pm, k, beta, d, &cw, zdev, ahead, chi0, dfs, sig_ss, &ps,
                                  guard.pool)) {
                 failed = 1;
                 break;
             }
+            ps.weights = 0;
             sigma2 = ps.sigma2;
             if (!ahead)
                 genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
 
             ps.r = r;
             ps.means = i >= nburn;
-            par_run(guard.pool, regress_scalars, &ps);
+            if (ahead && i + 1 < ndraws) {
+                /* the chi-squares at hand: the variance scalars and their
+                 * weights block by block, the next draw's normal
+                 * equations behind them */
+                fused_run(&fp, i + 1, guard.pool, A, b);
+                ps.weights = 1;
+                have_ne = 1;
+            } else {
+                par_run(guard.pool, regress_scalars, &ps);
+            }
             store_draw(i, ndraws, k, sigma2, beta, r, sigma2_draws, beta_draws, r_draws);
         }
         par_stop(guard.pool);
         guard.pool = NULL;
         if (failed) {
+            ivec_free(done, 0);
             vec_free(zdev, 0);
             vec_free(e2, 0);
             vec_free(rwork, 0);
@@ -500,6 +561,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             return;
         }
     }
+    ivec_free(done, 0);
     vec_free(zdev, 0);
     vec_free(e2, 0);
     vec_free(rwork, 0);
