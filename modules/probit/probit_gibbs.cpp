@@ -494,9 +494,11 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     double *ubuf = vec_alloc(0, n - 1);
     double *e2 = r_rate != 0.0 ? vec_alloc(0, n - 1) : NULL;
     double *rwork = r_rate != 0.0 ? vec_alloc(0, rlink_worksize(n) - 1) : NULL;
-    const int fuse = fused_block_rows(n, nthreads);
+    /* the fused pass: its blocks and a scaled block for each thread */
+    const int fuse = fused_block_rows(n, k, nthreads);
     const int nblocks = n / fuse + (n % fuse != 0);
-    int *done = ivec_alloc(0, nblocks - 1);
+    const long long swords = (long long)nthreads * fuse * normeq_row_width(k);
+    double *scaled = swords < 2147483647LL ? vec_alloc(0, (int)swords - 1) : NULL;
     const int nework = normeq_worksize(k, nthreads);
     double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
     const long long fbytes = genchisq_fill_worksize(n, nthreads);
@@ -507,10 +509,9 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     const int have_cw = coef_work_take(&cw, k);
 
     const int held = Xc && A && P && v && fit && z && lo && hi && chi && b && pm && beta && d &&
-                     zdev && ubuf && done && nwork && have_cw && (fwords == 0 || fwork) &&
+                     zdev && ubuf && scaled && nwork && have_cw && (fwords == 0 || fwork) &&
                      (r_rate == 0.0 || (e2 && rwork));
     if (held) {
-        for (int blk = 0; blk < nblocks; blk++) done[blk] = 0;
         for (int c = 0; c < k; c++)
             memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
         for (int i = 0; i < k; i++)
@@ -534,8 +535,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         pool_guard guard = {par_start(nthreads)};
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi,
                                  lo, hi, ubuf, n, k, 0.0, m, 0, e2, 1.0, 1.0, 0.0};
-        struct fused_pass fp = {n, fuse, nblocks, 0, 0, done, probit_block_rows, &ps,
-                                1, Xc, z, v, NULL, k, 1, nwork};
+        struct fused_pass fp = {n, fuse, nblocks, 0, probit_block_rows, &ps,
+                                1, {0}, Xc, z, v, NULL, k, 1, nwork, scaled};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
         int have_ne = 0;
@@ -626,7 +627,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                 /* the uniforms and chi-squares at hand: the fits, the
                  * latent draws and the variance scalars row by row, and
                  * the next draw's normal equations behind them */
-                fused_run(&fp, i + 1, guard.pool, A, b);
+                fused_run(&fp, guard.pool, A, b);
                 have_ne = 1;
             } else if (ahead) {
                 par_run(guard.pool, probit_rows, &ps);
@@ -647,7 +648,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         if (failed) {
             vec_free(e2, 0);
             vec_free(rwork, 0);
-            ivec_free(done, 0);
+            vec_free(scaled, 0);
             vec_free(ubuf, 0);
             vec_free(zdev, 0);
             release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);
@@ -657,7 +658,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     }
     vec_free(e2, 0);
     vec_free(rwork, 0);
-    ivec_free(done, 0);
+    vec_free(scaled, 0);
     vec_free(ubuf, 0);
     vec_free(zdev, 0);
     release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);

@@ -416,9 +416,11 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     double *rwork = r_rate != 0.0 ? vec_alloc(0, rmarg_worksize(n) - 1) : NULL;
     const int nework = normeq_worksize(k, nthreads);
     double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
-    const int fuse = fused_block_rows(n, nthreads);
+    /* the fused pass: its blocks and a scaled block for each thread */
+    const int fuse = fused_block_rows(n, k, nthreads);
     const int nblocks = n / fuse + (n % fuse != 0);
-    int *done = ivec_alloc(0, nblocks - 1);
+    const long long swords = (long long)nthreads * fuse * normeq_row_width(k);
+    double *scaled = swords < 2147483647LL ? vec_alloc(0, (int)swords - 1) : NULL;
     const long long fbytes = genchisq_fill_worksize(n, nthreads);
     /* in doubles, rounded up; a size beyond int means no parallel fill */
     const long long fwords = (fbytes + 7) / 8;
@@ -427,7 +429,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     const int have_cw = coef_work_take(&cw, k);
 
     const int held = Xc && A && P && v && fit && esq && chi && b && pm && beta && d && zdev &&
-                     done && nwork && have_cw && (fwords == 0 || fwork) && (r_rate == 0.0 || (e2 && rwork));
+                     scaled && nwork && have_cw && (fwords == 0 || fwork) && (r_rate == 0.0 || (e2 && rwork));
     if (held) {
         for (int c = 0; c < k; c++)
             memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
@@ -438,8 +440,6 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             pm[i] = prior_pm[i];
         for (int j = 0; j < n; j++)
             v[j] = 1.0;
-        for (int blk = 0; blk < nblocks; blk++)
-            done[blk] = 0;
 
         pool_guard guard = {par_start(nthreads)};
         struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, e2, chi, n, k, 0.0, 0.0, m, 0, 0};
@@ -448,8 +448,8 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         struct normeq_task_args ne = {Xc, y, v, n, k, 0, A, b, nwork};
         /* the variance scalars and, behind them, the next draw's normal
          * equations from their weights */
-        struct fused_pass fp = {n, fuse, nblocks, 0, 0, done, regress_block_rows, &ps,
-                                1, Xc, y, v, esq, k, 0, nwork};
+        struct fused_pass fp = {n, fuse, nblocks, 0, regress_block_rows, &ps,
+                                1, {0}, Xc, y, v, esq, k, 0, nwork, scaled};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
         int have_ne = 0;
@@ -541,7 +541,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                 /* the chi-squares at hand: the variance scalars and their
                  * weights block by block, the next draw's normal
                  * equations behind them */
-                fused_run(&fp, i + 1, guard.pool, A, b);
+                fused_run(&fp, guard.pool, A, b);
                 ps.weights = 1;
                 have_ne = 1;
             } else {
@@ -552,7 +552,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         par_stop(guard.pool);
         guard.pool = NULL;
         if (failed) {
-            ivec_free(done, 0);
+            vec_free(scaled, 0);
             vec_free(zdev, 0);
             vec_free(e2, 0);
             vec_free(rwork, 0);
@@ -561,7 +561,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             return;
         }
     }
-    ivec_free(done, 0);
+    vec_free(scaled, 0);
     vec_free(zdev, 0);
     vec_free(e2, 0);
     vec_free(rwork, 0);

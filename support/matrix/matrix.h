@@ -95,6 +95,16 @@ void normeq_store(int k, const double *work, double **A, double *b);
  * from v.  work holds normeq_worksize(k, nthreads) doubles; group g uses
  * its own block buffer g. */
 int normeq_share(int k, int nthreads, int divide, double *work);
+/* Or with the rows scaled once for all groups: normeq_scale_rows scales
+ * rows first..last-1 into S, row-major, normeq_row_width(k) doubles a
+ * row (factors as for normeq_group_rows), and normeq_group_scaled carries
+ * group's sums down the rows of such a block; the blocks of each group
+ * in ascending order from row 0, any group beside any other, give
+ * normeq's sums as above. */
+int normeq_row_width(int k);
+void normeq_scale_rows(double *const *Xcol, const double *y, const double *v, const double *f,
+                       int n, int k, int divide, int first, int last, double *S);
+void normeq_group_scaled(int k, int group, const double *S, int rows, double *work);
 void normeq_group_rows(double *const *Xcol, const double *y, const double *v, const double *f,
                        int n, int k, int divide, int group, int first, int last, double *work);
 

@@ -589,6 +589,35 @@ void normeq_group_rows(double *const *Xcol, const double *y, const double *v, co
                      buffer_at(work, p, group));
 }
 
+int normeq_row_width(int k) { return (int)padded_width(k); }
+
+void normeq_scale_rows(double *const *Xcol, const double *y, const double *v, const double *f,
+                       int n, int k, int divide, int first, int last, double *S)
+{
+    const int p = (int)padded_width(k);
+    const int avx2 = have_avx2();
+    for (int j0 = first; j0 < last; j0 += kBlock) {
+        const int j1 = j0 + kBlock < last ? j0 + kBlock : last;
+        scale_block(Xcol, y, v, f, n, k, divide, j0, j1, p, NULL, avx2, S + (size_t)(j0 - first) * p);
+    }
+}
+
+void normeq_group_scaled(int k, int group, const double *S, int rows, double *work)
+{
+    const int p = (int)padded_width(k);
+    const int *list = list_at(work, p);
+    if (group >= list[0]) return;
+    const int *tiles = list + 1 + kMaxGroups + 1;
+    const int first = list[1 + group], last = list[2 + group];
+#ifdef GIBBS_NORMEQ_AVX2
+    if (have_avx2()) {
+        block_tiles_avx2(S, rows, p, tiles, first, last, work);
+        return;
+    }
+#endif
+    for (int t = first; t < last; t++) tile_rows(S, rows, p, tiles[2 * t], tiles[2 * t + 1], work);
+}
+
 struct normeq_call {
     double *const *Xcol;
     const double *y, *v;
