@@ -351,22 +351,50 @@ static void regress_scalars_given_r(void *ctx, int part, int nparts)
  * of sigma2 drawn ahead, else drawn here, after the coefficients, as the
  * plain form draws it).  0 where the Cholesky factorisation fails, with
  * nothing further drawn. */
+static int coef_and_fits(double **A, double *b, double **P, double *pm, int k, double *beta,
+                         double *d, struct coef_work *cw, const double *zdev,
+                         struct regress_pass *ps, struct par_pool *pool)
+{
+    if (!coef_draw(A, b, P, pm, ps->sigma2, k, beta, d, cw, inversion_notice, zdev))
+        return 0;
+    par_run(pool, regress_fits, ps);
+    return 1;
+}
+
+/* the weighted residual sum of squares, in ascending order */
+static double fits_sse(const struct regress_pass *ps)
+{
+    double sse = 0.0;
+    for (int j = 0; j < ps->n; j++)
+        sse = ps->esq[j] + sse;
+    return sse;
+}
+
 static int coef_and_sigma2(double **A, double *b, double **P, double *pm, int k, double *beta,
                            double *d, struct coef_work *cw, const double *zdev, int ahead,
                            double chi0, double dfs, double sig_ss, struct regress_pass *ps,
                            struct par_pool *pool)
 {
-    if (!coef_draw(A, b, P, pm, ps->sigma2, k, beta, d, cw, inversion_notice,
-                   ahead ? zdev : NULL))
+    if (!coef_and_fits(A, b, P, pm, k, beta, d, cw, ahead ? zdev : NULL, ps, pool))
         return 0;
-    par_run(pool, regress_fits, ps);
-    double sse = 0.0;
-    for (int j = 0; j < ps->n; j++)
-        sse = ps->esq[j] + sse;
+    const double sse = fits_sse(ps);
     if (!ahead)
         chi0 = (double)genchisq((float)dfs);
     ps->sigma2 = (sig_ss + sse) / chi0;
     return 1;
+}
+
+/* sigma2 from the fits, as the task beside the chi-square run (the
+ * serial sum off the workers' way) */
+struct sigma2_task_args {
+    struct regress_pass *ps;
+    double sig_ss, chi0;
+};
+
+static void sigma2_task(void *ctx)
+{
+    struct sigma2_task_args *t = (struct sigma2_task_args *)ctx;
+    t->ps->sigma2 = (t->sig_ss + fits_sse(t->ps)) / t->chi0;
 }
 
 /* draw i into the output arrays, then the progress line */
@@ -510,30 +538,42 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
              * comes first. */
             const int ahead = (float)dfs > 0.0f && (float)(r + 1.0) > 0.0f;
             double chi0 = 0.0;
+            ps.sigma2 = sigma2;
             if (ahead) {
                 for (int a = 0; a < k; a++)
                     zdev[a] = (double)stdnormal();
                 chi0 = (double)genchisq((float)dfs);
-                ne.v = v;
-                if (have_ne)
-                    genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
-                else
+            }
+            if (ahead && have_ne) {
+                /* the coefficients and their fits need no chi-square of
+                 * the run, so they come first, and this thread sums the
+                 * squared residuals while the workers draw the run */
+                if (!coef_and_fits(A, b, P, pm, k, beta, d, &cw, zdev, &ps, guard.pool)) {
+                    failed = 1;
+                    break;
+                }
+                struct sigma2_task_args st = {&ps, sig_ss, chi0};
+                genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork, sigma2_task,
+                                     &st);
+            } else {
+                if (ahead) {
+                    ne.v = v;
                     genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork,
                                          normeq_task, &ne);
-            } else if (!have_ne) {
-                normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
+                } else if (!have_ne) {
+                    normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
+                }
+                if (!coef_and_sigma2(A, b, P, pm, k, beta, d, &cw, zdev, ahead, chi0, dfs,
+                                     sig_ss, &ps, guard.pool)) {
+                    failed = 1;
+                    break;
+                }
+                if (!ahead)
+                    genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
             }
             have_ne = 0;
-            ps.sigma2 = sigma2;
-            if (!coef_and_sigma2(A, b, P, pm, k, beta, d, &cw, zdev, ahead, chi0, dfs, sig_ss, &ps,
-                                 guard.pool)) {
-                failed = 1;
-                break;
-            }
             ps.weights = 0;
             sigma2 = ps.sigma2;
-            if (!ahead)
-                genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
 
             ps.r = r;
             ps.means = i >= nburn;
