@@ -499,6 +499,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     const int nblocks = n / fuse + (n % fuse != 0);
     const long long swords = (long long)nthreads * fuse * normeq_row_width(k);
     double *scaled = swords < 2147483647LL ? vec_alloc(0, (int)swords - 1) : NULL;
+    int *holder = ivec_alloc(0, nblocks - 1);
     const int nework = normeq_worksize(k, nthreads);
     double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
     const long long fbytes = genchisq_fill_worksize(n, nthreads);
@@ -509,7 +510,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     const int have_cw = coef_work_take(&cw, k);
 
     const int held = Xc && A && P && v && fit && z && lo && hi && chi && b && pm && beta && d &&
-                     zdev && ubuf && scaled && nwork && have_cw && (fwords == 0 || fwork) &&
+                     zdev && ubuf && scaled && holder && nwork && have_cw && (fwords == 0 || fwork) &&
                      (r_rate == 0.0 || (e2 && rwork));
     if (held) {
         for (int c = 0; c < k; c++)
@@ -536,7 +537,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi,
                                  lo, hi, ubuf, n, k, 0.0, m, 0, e2, 1.0, 1.0, 0.0};
         struct fused_pass fp = {n, fuse, nblocks, 0, probit_block_rows, &ps,
-                                1, {0}, Xc, z, v, NULL, k, 1, nwork, scaled};
+                                1, {0}, holder, Xc, z, v, NULL, k, 1, nwork, scaled};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
         int have_ne = 0;
@@ -649,6 +650,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
             vec_free(e2, 0);
             vec_free(rwork, 0);
             vec_free(scaled, 0);
+            ivec_free(holder, 0);
             vec_free(ubuf, 0);
             vec_free(zdev, 0);
             release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);
@@ -659,6 +661,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     vec_free(e2, 0);
     vec_free(rwork, 0);
     vec_free(scaled, 0);
+    ivec_free(holder, 0);
     vec_free(ubuf, 0);
     vec_free(zdev, 0);
     release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);

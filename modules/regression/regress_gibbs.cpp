@@ -449,6 +449,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     const int nblocks = n / fuse + (n % fuse != 0);
     const long long swords = (long long)nthreads * fuse * normeq_row_width(k);
     double *scaled = swords < 2147483647LL ? vec_alloc(0, (int)swords - 1) : NULL;
+    int *holder = ivec_alloc(0, nblocks - 1);
     const long long fbytes = genchisq_fill_worksize(n, nthreads);
     /* in doubles, rounded up; a size beyond int means no parallel fill */
     const long long fwords = (fbytes + 7) / 8;
@@ -457,7 +458,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     const int have_cw = coef_work_take(&cw, k);
 
     const int held = Xc && A && P && v && fit && esq && chi && b && pm && beta && d && zdev &&
-                     scaled && nwork && have_cw && (fwords == 0 || fwork) && (r_rate == 0.0 || (e2 && rwork));
+                     scaled && holder && nwork && have_cw && (fwords == 0 || fwork) && (r_rate == 0.0 || (e2 && rwork));
     if (held) {
         for (int c = 0; c < k; c++)
             memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
@@ -477,7 +478,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         /* the variance scalars and, behind them, the next draw's normal
          * equations from their weights */
         struct fused_pass fp = {n, fuse, nblocks, 0, regress_block_rows, &ps,
-                                1, {0}, Xc, y, v, esq, k, 0, nwork, scaled};
+                                1, {0}, holder, Xc, y, v, esq, k, 0, nwork, scaled};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
         int have_ne = 0;
@@ -593,6 +594,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         guard.pool = NULL;
         if (failed) {
             vec_free(scaled, 0);
+            ivec_free(holder, 0);
             vec_free(zdev, 0);
             vec_free(e2, 0);
             vec_free(rwork, 0);
@@ -602,6 +604,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         }
     }
     vec_free(scaled, 0);
+    ivec_free(holder, 0);
     vec_free(zdev, 0);
     vec_free(e2, 0);
     vec_free(rwork, 0);

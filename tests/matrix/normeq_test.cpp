@@ -134,6 +134,25 @@ TEST(NormalEquations, one_pass_equals_scale_transpose_and_products_bit_for_bit)
                                     (given ? ", factors given" : ""));
                     mat_free(A, 0, k - 1, 0);
                 }
+                // each block scaled once, the groups carried down it in
+                // turn, the last first, blocks of any length
+                double **A = mat_alloc(0, k - 1, 0, k - 1);
+                std::vector<double> b(k), work(normeq_worksize(k, threads));
+                const int groups = normeq_share(k, threads, divide, work.data());
+                const int step = 3 * normeq_row_block() / 2;
+                std::vector<double> S((size_t)step * normeq_row_width(k));
+                for (int first = 0; first < n; first += step) {
+                    const int last = first + step < n ? first + step : n;
+                    normeq_scale_rows(cols.data(), y.data(), v.data(),
+                                      threads % 2 ? f.data() : NULL, n, k, divide, first, last,
+                                      S.data());
+                    for (int g = groups - 1; g >= 0; g--)
+                        normeq_group_scaled(k, g, S.data(), last - first, work.data());
+                }
+                normeq_store(k, work.data(), A, b.data());
+                expect_same(A, b, Ap, bp, k,
+                            shape + " scaled blocks, " + std::to_string(groups) + " groups");
+                mat_free(A, 0, k - 1, 0);
             }
             mat_free(Ap, 0, k - 1, 0);
         }
