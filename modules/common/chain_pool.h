@@ -141,7 +141,10 @@ static inline void fused_part(void *ctx, int part, int nparts)
  * holder has a place for each block. */
 static inline void fused_run(struct fused_pass *fp, par_pool *pool, double **A, double *b)
 {
-    fp->groups = normeq_share(fp->k, par_count(pool), fp->divide, fp->work);
+    /* twice as many groups as threads: a group's sums pass down the
+     * blocks one after another, so its share of the arithmetic bounds the
+     * pass */
+    fp->groups = normeq_share_scaled(fp->k, 2 * par_count(pool), fp->work);
     for (int g = 0; g < fp->groups; g++) *fused_turn(fp, g) = 0;
     for (int blk = 0; blk < fp->nblocks; blk++) fp->holder[blk] = -1;
     fp->next = 0;

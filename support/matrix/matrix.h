@@ -102,6 +102,10 @@ int normeq_share(int k, int nthreads, int divide, double *work);
  * in ascending order from row 0, any group beside any other, give
  * normeq's sums as above. */
 int normeq_row_width(int k);
+/* normeq_share for scaled blocks only: the tiles cut into at most groups
+ * (up to 64, more than the threads where that helps) of about equal
+ * arithmetic */
+int normeq_share_scaled(int k, int groups, double *work);
 void normeq_scale_rows(double *const *Xcol, const double *y, const double *v, const double *f,
                        int n, int k, int divide, int first, int last, double *S);
 void normeq_group_scaled(int k, int group, const double *S, int rows, double *work);

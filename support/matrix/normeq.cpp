@@ -486,7 +486,9 @@ static int tile_list(int p, int *tiles)
  * columns the group reads (a division per entry costs more than a
  * product). */
 static const int kTileCost = 4;
-static int scale_cost(int divide) { return divide ? 5 : 2; }
+static int scale_cost(int divide) { return divide == 2 ? 0 : divide ? 5 : 2; }
+
+/* (divide 2: blocks scaled once for all groups, tiles alone count) */
 
 /* The groups with cap as the most a group may cost: consecutive tiles,
  * as many to a group as the cap allows; returns the count (cuts, if not
@@ -574,7 +576,14 @@ int normeq_share(int k, int nthreads, int divide, double *work)
 {
     const int p = (int)padded_width(k);
     for (int i = 0; i < p * p; i++) work[i] = 0.0;
-    return cut_groups(p, divide, nthreads < 1 ? 1 : nthreads, list_at(work, p));
+    return cut_groups(p, divide != 0, nthreads < 1 ? 1 : nthreads, list_at(work, p));
+}
+
+int normeq_share_scaled(int k, int groups, double *work)
+{
+    const int p = (int)padded_width(k);
+    for (int i = 0; i < p * p; i++) work[i] = 0.0;
+    return cut_groups(p, 2, groups < 1 ? 1 : groups, list_at(work, p));
 }
 
 void normeq_group_rows(double *const *Xcol, const double *y, const double *v, const double *f,

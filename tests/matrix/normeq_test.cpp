@@ -138,7 +138,7 @@ TEST(NormalEquations, one_pass_equals_scale_transpose_and_products_bit_for_bit)
                 // turn, the last first, blocks of any length
                 double **A = mat_alloc(0, k - 1, 0, k - 1);
                 std::vector<double> b(k), work(normeq_worksize(k, threads));
-                const int groups = normeq_share(k, threads, divide, work.data());
+                const int groups = normeq_share_scaled(k, threads, work.data());
                 const int step = 3 * normeq_row_block() / 2;
                 std::vector<double> S((size_t)step * normeq_row_width(k));
                 for (int first = 0; first < n; first += step) {
