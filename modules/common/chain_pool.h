@@ -27,30 +27,34 @@ static inline void normeq_task(void *ctx)
 /* A pass over the rows of a draw in blocks and, behind it, the next
  * draw's normal equations, which read only what the rows' work writes.
  * A thread takes a block, does its rows and scales its regressors once
- * into its own buffer; the groups of the normal equations' tiles
- * (normeq_share) are then carried down the scaled blocks, each group's
- * sums from block to block in ascending order (each entry's sum over the
- * rows in the order normeq takes it).  Any thread may carry any group
- * down any scaled block whose turn it is, from whichever buffer holds it,
- * so that the groups run side by side on different blocks and a thread
- * the system holds up delays the others only for the step in its hands.
- * A thread takes a new block once every group has passed its last one,
- * and leaves once every group has passed the last block.  A worker that
- * never started takes none; its part then finds all done. */
+ * into one of its two buffers; the groups of the normal equations' tiles
+ * (normeq_share_scaled) are then carried down the scaled blocks, each
+ * group's sums from block to block in ascending order (each entry's sum
+ * over the rows in the order normeq takes it).  A thread carries the
+ * groups down its own blocks, whose rows are in its cache, and takes a
+ * new block while a buffer is free; one with nothing else to do carries a
+ * group down another's block whose turn it is, at once where that
+ * thread is busy with rows, otherwise after a while (the other thread
+ * held up by the system).  So a group's turn never waits long, and a
+ * thread the system holds up delays the others only for the step in its
+ * hands.  A buffer is free again once every group has passed its block;
+ * a thread leaves once every group has passed the last block.  A worker
+ * that never started takes none; its part then finds all done. */
 struct fused_pass {
     /* blocks of fuse rows, the next block to take */
     int n, fuse, nblocks, next;
     /* the rows first..last-1 of a block */
     void (*rows)(void *ctx, int first, int last);
     void *ctx;
-    /* the normal equations: their groups (normeq_share); each group's
-     * turn (twice the next block it is to be carried down, plus one while
-     * a thread carries it), apart on separate cache lines; for each block
-     * the part whose buffer holds it scaled (-1: not yet); their
-     * arguments, and a block buffer of fuse rows of normeq_row_width(k)
-     * doubles for each part */
+    /* the normal equations: their groups; each group's turn (twice the
+     * next block it is to be carried down, plus one while a thread
+     * carries it) and each part's flag of rows in hand, apart on separate
+     * cache lines; for each block the buffer that holds it scaled (-1:
+     * not yet); their arguments, and two block buffers of fuse rows of
+     * normeq_row_width(k) doubles for each part (fused_buffers) */
     int groups;
     int turn[64 * 16];
+    int busy[64 * 16];
     int *holder;
     double *const *Xc;
     const double *y, *v, *f;
@@ -70,6 +74,16 @@ static inline int fused_block_rows(int n, int k, int nthreads)
     return fuse < unit ? unit : (fuse > most ? most : fuse);
 }
 
+/* the doubles of the block buffers */
+static inline long long fused_buffers(int n, int k, int nthreads)
+{
+    return 2LL * nthreads * fused_block_rows(n, k, nthreads) * normeq_row_width(k);
+}
+
+/* rounds a thread with nothing else to do waits before it takes a step
+ * on the block of a thread not busy with rows */
+static const int kStealAfter = 2000;
+
 static inline int *fused_turn(struct fused_pass *fp, int g) { return &fp->turn[16 * g]; }
 
 /* whether every group has been carried past block blk */
@@ -81,23 +95,29 @@ static inline int fused_passed(struct fused_pass *fp, int blk)
 }
 
 /* One step of some group whose turn it is on a scaled block, if there is
- * one (trying the groups from start on); 1 if one was taken. */
-static inline int fused_step(struct fused_pass *fp, int start)
+ * one, trying the groups from part on: on part's own blocks (steal 0), on
+ * those of threads busy with rows (1) or on any (2); 1 if one was
+ * taken. */
+static inline int fused_step(struct fused_pass *fp, int part, int steal)
 {
     const size_t width = (size_t)normeq_row_width(fp->k);
     for (int q = 0; q < fp->groups; q++) {
-        const int g = (start + q) % fp->groups;
+        const int g = (part + q) % fp->groups;
         int *turn = fused_turn(fp, g);
         int t = __atomic_load_n(turn, __ATOMIC_ACQUIRE);
         if ((t & 1) || t / 2 >= fp->nblocks) continue;
         const int blk = t / 2;
-        const int part = __atomic_load_n(&fp->holder[blk], __ATOMIC_ACQUIRE);
-        if (part < 0) continue;
+        const int buf = __atomic_load_n(&fp->holder[blk], __ATOMIC_ACQUIRE);
+        if (buf < 0) continue;
+        const int owner = buf / 2;
+        if (steal == 0 ? owner != part
+                       : steal == 1 && !__atomic_load_n(&fp->busy[16 * owner], __ATOMIC_RELAXED))
+            continue;
         if (!__atomic_compare_exchange_n(turn, &t, t + 1, 0, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
             continue;
         const int first = blk * fp->fuse;
         const int last = first + fp->fuse < fp->n ? first + fp->fuse : fp->n;
-        normeq_group_scaled(fp->k, g, fp->scaled + (size_t)part * fp->fuse * width, last - first,
+        normeq_group_scaled(fp->k, g, fp->scaled + (size_t)buf * fp->fuse * width, last - first,
                             fp->work);
         __atomic_store_n(turn, t + 2, __ATOMIC_RELEASE);
         return 1;
@@ -109,31 +129,42 @@ static inline void fused_part(void *ctx, int part, int nparts)
 {
     (void)nparts;
     struct fused_pass *fp = (struct fused_pass *)ctx;
-    double *S = fp->scaled + (size_t)part * fp->fuse * normeq_row_width(fp->k);
-    int mine = -1; /* the block in this thread's buffer */
-    int spins = 0;
+    const size_t width = (size_t)normeq_row_width(fp->k);
+    int mine[2] = {-1, -1}; /* the blocks in this thread's buffers */
+    int spins = 0, idle = 0;
     for (;;) {
-        if (mine < 0 || fused_passed(fp, mine)) {
-            mine = -1;
-            if (__atomic_load_n(&fp->next, __ATOMIC_RELAXED) < fp->nblocks) {
-                const int blk = __atomic_fetch_add(&fp->next, 1, __ATOMIC_RELAXED);
-                if (blk < fp->nblocks) {
-                    const int first = blk * fp->fuse;
-                    const int last = first + fp->fuse < fp->n ? first + fp->fuse : fp->n;
-                    fp->rows(fp->ctx, first, last);
-                    normeq_scale_rows(fp->Xc, fp->y, fp->v, fp->f, fp->n, fp->k, fp->divide,
-                                      first, last, S);
-                    __atomic_store_n(&fp->holder[blk], part, __ATOMIC_RELEASE);
-                    mine = blk;
-                    continue;
-                }
-            }
-            if (fused_passed(fp, fp->nblocks - 1)) return;
+        if (fused_step(fp, part, 0)) {
+            spins = idle = 0;
+            continue;
         }
-        if (fused_step(fp, part))
-            spins = 0;
-        else if (++spins % 256 == 0)
+        int slot = -1;
+        for (int s = 0; s < 2; s++) {
+            if (mine[s] >= 0 && fused_passed(fp, mine[s])) mine[s] = -1;
+            if (mine[s] < 0) slot = s;
+        }
+        if (slot >= 0 && __atomic_load_n(&fp->next, __ATOMIC_RELAXED) < fp->nblocks) {
+            const int blk = __atomic_fetch_add(&fp->next, 1, __ATOMIC_RELAXED);
+            if (blk < fp->nblocks) {
+                const int first = blk * fp->fuse;
+                const int last = first + fp->fuse < fp->n ? first + fp->fuse : fp->n;
+                const int buf = 2 * part + slot;
+                __atomic_store_n(&fp->busy[16 * part], 1, __ATOMIC_RELAXED);
+                fp->rows(fp->ctx, first, last);
+                normeq_scale_rows(fp->Xc, fp->y, fp->v, fp->f, fp->n, fp->k, fp->divide, first,
+                                  last, fp->scaled + (size_t)buf * fp->fuse * width);
+                __atomic_store_n(&fp->busy[16 * part], 0, __ATOMIC_RELAXED);
+                __atomic_store_n(&fp->holder[blk], buf, __ATOMIC_RELEASE);
+                mine[slot] = blk;
+                spins = idle = 0;
+                continue;
+            }
+        }
+        if (mine[0] < 0 && mine[1] < 0 && fused_passed(fp, fp->nblocks - 1)) return;
+        if (fused_step(fp, part, ++idle > kStealAfter ? 2 : 1)) {
+            spins = idle = 0;
+        } else if (++spins % 256 == 0) {
             std::this_thread::yield();
+        }
     }
 }
 
@@ -146,6 +177,7 @@ static inline void fused_run(struct fused_pass *fp, par_pool *pool, double **A, 
      * pass */
     fp->groups = normeq_share_scaled(fp->k, 2 * par_count(pool), fp->work);
     for (int g = 0; g < fp->groups; g++) *fused_turn(fp, g) = 0;
+    for (int w = 0; w < par_count(pool); w++) fp->busy[16 * w] = 0;
     for (int blk = 0; blk < fp->nblocks; blk++) fp->holder[blk] = -1;
     fp->next = 0;
     par_run(pool, fused_part, fp);

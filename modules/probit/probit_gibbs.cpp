@@ -494,10 +494,10 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     double *ubuf = vec_alloc(0, n - 1);
     double *e2 = r_rate != 0.0 ? vec_alloc(0, n - 1) : NULL;
     double *rwork = r_rate != 0.0 ? vec_alloc(0, rlink_worksize(n) - 1) : NULL;
-    /* the fused pass: its blocks and a scaled block for each thread */
+    /* the fused pass: its blocks and two scaled blocks for each thread */
     const int fuse = fused_block_rows(n, k, nthreads);
     const int nblocks = n / fuse + (n % fuse != 0);
-    const long long swords = (long long)nthreads * fuse * normeq_row_width(k);
+    const long long swords = fused_buffers(n, k, nthreads);
     double *scaled = swords < 2147483647LL ? vec_alloc(0, (int)swords - 1) : NULL;
     int *holder = ivec_alloc(0, nblocks - 1);
     const int nework = normeq_worksize(k, nthreads);
@@ -537,7 +537,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi,
                                  lo, hi, ubuf, n, k, 0.0, m, 0, e2, 1.0, 1.0, 0.0};
         struct fused_pass fp = {n, fuse, nblocks, 0, probit_block_rows, &ps,
-                                1, {0}, holder, Xc, z, v, NULL, k, 1, nwork, scaled};
+                                1, {0}, {0}, holder, Xc, z, v, NULL, k, 1, nwork, scaled};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
         int have_ne = 0;

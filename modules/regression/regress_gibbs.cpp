@@ -444,10 +444,10 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     double *rwork = r_rate != 0.0 ? vec_alloc(0, rmarg_worksize(n) - 1) : NULL;
     const int nework = normeq_worksize(k, nthreads);
     double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
-    /* the fused pass: its blocks and a scaled block for each thread */
+    /* the fused pass: its blocks and two scaled blocks for each thread */
     const int fuse = fused_block_rows(n, k, nthreads);
     const int nblocks = n / fuse + (n % fuse != 0);
-    const long long swords = (long long)nthreads * fuse * normeq_row_width(k);
+    const long long swords = fused_buffers(n, k, nthreads);
     double *scaled = swords < 2147483647LL ? vec_alloc(0, (int)swords - 1) : NULL;
     int *holder = ivec_alloc(0, nblocks - 1);
     const long long fbytes = genchisq_fill_worksize(n, nthreads);
@@ -478,7 +478,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         /* the variance scalars and, behind them, the next draw's normal
          * equations from their weights */
         struct fused_pass fp = {n, fuse, nblocks, 0, regress_block_rows, &ps,
-                                1, {0}, holder, Xc, y, v, esq, k, 0, nwork, scaled};
+                                1, {0}, {0}, holder, Xc, y, v, esq, k, 0, nwork, scaled};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
         int have_ne = 0;
