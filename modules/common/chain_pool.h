@@ -12,7 +12,7 @@
 /* The normal equations as the task beside the chi-square run. */
 struct normeq_task_args {
     double *const *Xc;
-    const double *y, *v;
+    const double *y, *v, *f; /* f: the rows' factors, or NULL (normeq_group_rows) */
     int n, k, divide;
     double **A;
     double *b, *work;
@@ -21,7 +21,13 @@ struct normeq_task_args {
 static inline void normeq_task(void *ctx)
 {
     const struct normeq_task_args *t = (const struct normeq_task_args *)ctx;
-    normeq(t->Xc, t->y, t->v, t->n, t->k, t->divide, t->A, t->b, t->work, NULL);
+    if (t->f == NULL) {
+        normeq(t->Xc, t->y, t->v, t->n, t->k, t->divide, t->A, t->b, t->work, NULL);
+        return;
+    }
+    normeq_clear(t->k, t->work);
+    normeq_group_rows(t->Xc, t->y, t->v, t->f, t->n, t->k, t->divide, 0, 0, t->n, t->work);
+    normeq_store(t->k, t->work, t->A, t->b);
 }
 
 /* A pass over the rows of a draw in blocks and, behind it, the next
@@ -41,8 +47,10 @@ static inline void normeq_task(void *ctx)
  * a thread leaves once every group has passed the last block.  A worker
  * that never started takes none; its part then finds all done. */
 struct fused_pass {
-    /* blocks of fuse rows, the next block to take */
-    int n, fuse, nblocks, next;
+    /* blocks of fuse rows, the next block to take; whether the normal
+     * equations are shared (fused_shared), else formed by the calling
+     * thread alone (fused_caller_part) */
+    int n, fuse, nblocks, next, shared;
     /* the rows first..last-1 of a block */
     void (*rows)(void *ctx, int first, int last);
     void *ctx;
@@ -72,6 +80,16 @@ static inline int fused_block_rows(int n, int k, int nthreads)
     most = most < unit ? unit : (most > 8 * unit ? 8 * unit : most);
     const int fuse = (int)(((long long)n / (4 * nthreads) + unit - 1) / unit) * unit;
     return fuse < unit ? unit : (fuse > most ? most : fuse);
+}
+
+/* Whether the normal equations are best shared among the threads (the
+ * fused pass below) or formed on one: with fewer than two tiles a thread
+ * one thread forms them in about the time the others take for a draw's
+ * chi-squares (k = 10: six tiles; measured at 8 threads, k = 10 and 40). */
+static inline int fused_shared(int k, int nthreads)
+{
+    const long long q = normeq_row_width(k) / 4;
+    return nthreads > 1 && q * (q + 1) / 2 >= 2LL * nthreads;
 }
 
 /* the doubles of the block buffers */
@@ -168,10 +186,56 @@ static inline void fused_part(void *ctx, int part, int nparts)
     }
 }
 
+/* With few tiles: every thread takes blocks' rows in turn and the calling
+ * thread forms the normal equations behind them, block by block in
+ * ascending order (whenever no block is ready for it, it takes one's rows
+ * itself); holder[blk] becomes 0 once block blk's rows are done.  A
+ * worker that never started leaves its blocks to the others: the calling
+ * thread waits only for blocks a running thread has taken. */
+static inline void fused_caller_part(void *ctx, int part, int nparts)
+{
+    (void)nparts;
+    struct fused_pass *fp = (struct fused_pass *)ctx;
+    if (part != 0) {
+        for (;;) {
+            const int blk = __atomic_fetch_add(&fp->next, 1, __ATOMIC_RELAXED);
+            if (blk >= fp->nblocks) return;
+            const int first = blk * fp->fuse;
+            fp->rows(fp->ctx, first, first + fp->fuse < fp->n ? first + fp->fuse : fp->n);
+            __atomic_store_n(&fp->holder[blk], 0, __ATOMIC_RELEASE);
+        }
+    }
+    normeq_clear(fp->k, fp->work);
+    for (int blk = 0; blk < fp->nblocks; blk++) {
+        int spins = 0;
+        while (__atomic_load_n(&fp->holder[blk], __ATOMIC_ACQUIRE) != 0) {
+            const int other = __atomic_fetch_add(&fp->next, 1, __ATOMIC_RELAXED);
+            if (other < fp->nblocks) {
+                const int first = other * fp->fuse;
+                fp->rows(fp->ctx, first, first + fp->fuse < fp->n ? first + fp->fuse : fp->n);
+                __atomic_store_n(&fp->holder[other], 0, __ATOMIC_RELEASE);
+            } else if (++spins % 256 == 0) {
+                std::this_thread::yield();
+            }
+        }
+        const int first = blk * fp->fuse;
+        const int last = first + fp->fuse < fp->n ? first + fp->fuse : fp->n;
+        normeq_group_rows(fp->Xc, fp->y, fp->v, fp->f, fp->n, fp->k, fp->divide, 0, first, last,
+                          fp->work);
+    }
+}
+
 /* The fused pass on the pool, A and b the normal equations at its end;
  * holder has a place for each block. */
 static inline void fused_run(struct fused_pass *fp, par_pool *pool, double **A, double *b)
 {
+    if (!fp->shared) {
+        for (int blk = 0; blk < fp->nblocks; blk++) fp->holder[blk] = -1;
+        fp->next = 0;
+        par_run(pool, fused_caller_part, fp);
+        normeq_store(fp->k, fp->work, A, b);
+        return;
+    }
     /* twice as many groups as threads: a group's sums pass down the
      * blocks one after another, so its share of the arithmetic bounds the
      * pass */

@@ -536,13 +536,13 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         pool_guard guard = {par_start(nthreads)};
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi,
                                  lo, hi, ubuf, n, k, 0.0, m, 0, e2, 1.0, 1.0, 0.0};
-        struct fused_pass fp = {n, fuse, nblocks, 0, probit_block_rows, &ps,
+        struct fused_pass fp = {n, fuse, nblocks, 0, fused_shared(k, nthreads), probit_block_rows, &ps,
                                 1, {0}, {0}, holder, Xc, z, v, NULL, k, 1, nwork, scaled};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
         int have_ne = 0;
         /* the normal equations on this thread only (the workers draw) */
-        struct normeq_task_args ne = {Xc, z, v, n, k, 1, A, b, nwork};
+        struct normeq_task_args ne = {Xc, z, v, NULL, n, k, 1, A, b, nwork};
         int failed = 0;
         /* progress lines, like the interrupt poll, on this thread only */
         progress_start("nuvask", ndraws);

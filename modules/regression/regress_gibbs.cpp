@@ -285,24 +285,10 @@ static void regress_fits(void *ctx, int part, int nparts)
     }
 }
 
-/* the variance scalars and their mean for the rows of this part */
-static void regress_scalars(void *ctx, int part, int nparts)
-{
-    const struct regress_pass *ps = (const struct regress_pass *)ctx;
-    const int first = (int)((long long)part * ps->n / nparts);
-    const int last = (int)((long long)(part + 1) * ps->n / nparts);
-    for (int j = first; j < last; j++) {
-        double e = ps->y[j] - ps->fit[j];
-        ps->v[j] = (e * e / ps->sigma2 + ps->r) / (double)ps->chi[j];
-    }
-    if (ps->means)
-        for (int j = first; j < last; j++) ps->v_mean[j] = ps->v[j] / ps->m + ps->v_mean[j];
-}
-
-/* A block of the fused pass (fused_part): the variance scalars of rows
+/* The variance scalars of rows
  * first..last-1, their mean, and their weights 1 / sqrt(v_j) into esq
  * (formed as normeq forms them), which the next draw's normal equations
- * take behind the block and its fits take again. */
+ * and fits take (a block of the fused pass, fused_part). */
 static void regress_block_rows(void *ctx, int first, int last)
 {
     const struct regress_pass *ps = (const struct regress_pass *)ctx;
@@ -320,6 +306,15 @@ static void regress_block_rows(void *ctx, int first, int last)
         _mm_storeu_pd(ps->esq + j, _mm_div_pd(one, _mm_sqrt_pd(_mm_loadu_pd(ps->v + j))));
 #endif
     for (; j < last; j++) ps->esq[j] = 1.0 / sqrt(ps->v[j]);
+}
+
+/* the variance scalars, their mean and their weights for the rows of
+ * this part */
+static void regress_scalars(void *ctx, int part, int nparts)
+{
+    const struct regress_pass *ps = (const struct regress_pass *)ctx;
+    regress_block_rows(ctx, (int)((long long)part * ps->n / nparts),
+                       (int)((long long)(part + 1) * ps->n / nparts));
 }
 
 /* the squared standardised residuals of the rows of this part */
@@ -474,10 +469,14 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, e2, chi, n, k, 0.0, 0.0, m, 0, 0};
         /* the first draw's normal equations on this thread only (the
          * workers draw) */
-        struct normeq_task_args ne = {Xc, y, v, n, k, 0, A, b, nwork};
+        struct normeq_task_args ne = {Xc, y, v, NULL, n, k, 0, A, b, nwork};
+        /* with few tiles a thread the normal equations beside the
+         * chi-square run on this thread cost less than a pass of their own
+         * shared among the threads */
+        const int shared = fused_shared(k, nthreads);
         /* the variance scalars and, behind them, the next draw's normal
          * equations from their weights */
-        struct fused_pass fp = {n, fuse, nblocks, 0, regress_block_rows, &ps,
+        struct fused_pass fp = {n, fuse, nblocks, 0, 1, regress_block_rows, &ps,
                                 1, {0}, {0}, holder, Xc, y, v, esq, k, 0, nwork, scaled};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
@@ -545,7 +544,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                     zdev[a] = (double)stdnormal();
                 chi0 = (double)genchisq((float)dfs);
             }
-            if (ahead && have_ne) {
+            if (ahead && have_ne && shared) {
                 /* the coefficients and their fits need no chi-square of
                  * the run, so they come first, and this thread sums the
                  * squared residuals while the workers draw the run */
@@ -559,6 +558,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             } else {
                 if (ahead) {
                     ne.v = v;
+                    ne.f = ps.weights ? esq : NULL;
                     genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork,
                                          normeq_task, &ne);
                 } else if (!have_ne) {
@@ -578,7 +578,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
 
             ps.r = r;
             ps.means = i >= nburn;
-            if (ahead && i + 1 < ndraws) {
+            if (ahead && i + 1 < ndraws && shared) {
                 /* the chi-squares at hand: the variance scalars and their
                  * weights block by block, the next draw's normal
                  * equations behind them */
@@ -587,6 +587,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                 have_ne = 1;
             } else {
                 par_run(guard.pool, regress_scalars, &ps);
+                ps.weights = 1;
             }
             store_draw(i, ndraws, k, sigma2, beta, r, sigma2_draws, beta_draws, r_draws);
         }
