@@ -83,13 +83,15 @@ static inline int fused_block_rows(int n, int k, int nthreads)
 }
 
 /* Whether the normal equations are best shared among the threads (the
- * fused pass below) or formed on one: with fewer than two tiles a thread
- * one thread forms them in about the time the others take for a draw's
- * chi-squares (k = 10: six tiles; measured at 8 threads, k = 10 and 40). */
+ * fused pass below) or formed on one beside the others' work: one thread's
+ * time grows with the tiles, the others' share of a draw's work falls
+ * with their count, and a pass of their own costs the threads'
+ * hand-overs.  Measured at 8 threads: one thread at k = 10 (six tiles),
+ * shared at k = 40 (66). */
 static inline int fused_shared(int k, int nthreads)
 {
     const long long q = normeq_row_width(k) / 4;
-    return nthreads > 1 && q * (q + 1) / 2 >= 2LL * nthreads;
+    return nthreads > 1 && q * (q + 1) / 2 * (nthreads - 1) > 64;
 }
 
 /* the doubles of the block buffers */
@@ -100,7 +102,7 @@ static inline long long fused_buffers(int n, int k, int nthreads)
 
 /* rounds a thread with nothing else to do waits before it takes a step
  * on the block of a thread not busy with rows */
-static const int kStealAfter = 2000;
+static const int kStealAfter = 64;
 
 static inline int *fused_turn(struct fused_pass *fp, int g) { return &fp->turn[16 * g]; }
 

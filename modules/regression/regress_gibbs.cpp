@@ -188,8 +188,12 @@ release:
 
 /* The fast form of the same chain: the same steps and the same arithmetic
  * with the storage taken once (one copy of X by columns, no per-draw
- * allocation), the normal equations in one pass (normeq), the coefficient
- * draw shared with the probit chain (coef_draw), the per-observation work
+ * allocation), the normal equations in one pass (normeq; with many tiles
+ * a thread, after the first draw, shared among the threads behind the
+ * pass over the variance scalars of the draw before, fused_run), the
+ * rows' weights 1 / sqrt(v_j) formed once for the normal equations and
+ * the fits, the coefficient draw shared with the probit chain
+ * (coef_draw), the per-observation work
  * in fused passes shared out among worker threads, and the chi-square runs
  * drawn by genchisq_fill.  What depends on the order of a sum over
  * observations (sse) is summed on the calling thread, in order.  The tests
