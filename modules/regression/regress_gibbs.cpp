@@ -234,7 +234,7 @@ struct regress_pass {
     double sigma2, r, m;
     int means;
     /* esq holds the weights 1 / sqrt(v_j) of the v_j at hand (from the
-     * fused pass) until the fits replace them */
+     * pass over the variance scalars) until the fits replace them */
     int weights;
 };
 
@@ -289,10 +289,10 @@ static void regress_fits(void *ctx, int part, int nparts)
     }
 }
 
-/* The variance scalars of rows
- * first..last-1, their mean, and their weights 1 / sqrt(v_j) into esq
- * (formed as normeq forms them), which the next draw's normal equations
- * and fits take (a block of the fused pass, fused_part). */
+/* The variance scalars of rows first..last-1, their mean, and their
+ * weights 1 / sqrt(v_j) into esq (formed as normeq forms them), which the
+ * next draw's normal equations and fits take (also a block of the fused
+ * pass, fused_part). */
 static void regress_block_rows(void *ctx, int first, int last)
 {
     const struct regress_pass *ps = (const struct regress_pass *)ctx;
