@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # peer_bench.sh: the two modules against their peers, side by side in one
-# run on the same simulated data (k = 10 regressors), one BLAS thread:
+# run on the same simulated data (k = 10 regressors, or PEER_K), one BLAS thread:
 #   tembrik and nuvask, with one thread and with the default thread count;
 #   plain vectorised Octave chains of the same two models (Octave and R on
 #   OpenBLAS, whatever BLAS the system's libblas.so.3 alternative names);
@@ -11,6 +11,7 @@
 #
 #   bench/peer/peer_bench.sh [BUILD_DIR]     (default: build)
 #   PEER_SIZES="10000 100000"  PEER_REPS=3  PEER_MEX_DIR=<dir of the .mex files>
+#   PEER_K=<regressors>        (default 10)
 #   PEER_BEFORE_MEX_DIR=<dir>  also times an older build of the two modules
 #   GIBBS_THREADS=<count>      the modules' thread count for the "thr" columns
 #   PEER_BLAS_DIR=<dir>        the directory of OpenBLAS's libblas.so.3
@@ -21,6 +22,7 @@ build=${1:-$here/../../build}
 mexdir=${PEER_MEX_DIR:-$build/mex}
 sizes=${PEER_SIZES:-"10000 100000"}
 reps=${PEER_REPS:-3}
+k=${PEER_K:-10}
 cores=$(nproc)
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
 blasdir=${PEER_BLAS_DIR:-/usr/lib/x86_64-linux-gnu/openblas-pthread}
@@ -39,13 +41,13 @@ echo "threads: default for $cores cores here; GIBBS_THREADS=${GIBBS_THREADS:-<un
 
 for n in $sizes; do
   # enough draws for a run of a few tenths of a second at the least
-  draws=$(( n >= 100000 ? 100 : (n >= 10000 ? 500 : 2000) ))
-  PEER_BEFORE_MEX_DIR=${PEER_BEFORE_MEX_DIR:-} PEER_MEX_DIR=$mexdir PEER_DATA=$data PEER_N=$n PEER_K=10 PEER_DRAWS=$draws PEER_REPS=$reps \
+  draws=$(( n >= 1000000 ? 20 : (n >= 100000 ? 100 : (n >= 10000 ? 500 : 2000)) ))
+  PEER_BEFORE_MEX_DIR=${PEER_BEFORE_MEX_DIR:-} PEER_MEX_DIR=$mexdir PEER_DATA=$data PEER_N=$n PEER_K=$k PEER_DRAWS=$draws PEER_REPS=$reps \
     octave-cli --no-gui --norc --quiet --no-history "$here/peer_chains.m" | tee -a "$results"
-  Rscript "$here/peer_mcmcpack.R" "$data" "$n" 10 "$draws" "$reps" | tee -a "$results"
+  Rscript "$here/peer_mcmcpack.R" "$data" "$n" "$k" "$draws" "$reps" | tee -a "$results"
 done
 
-python3 - "$results" <<'PY'
+python3 - "$results" "$k" <<'PY'
 import sys
 t = {}
 for line in open(sys.argv[1]):
@@ -58,7 +60,7 @@ cols = [("tembrik_before", "tembrik before"), ("tembrik_1thread", "tembrik 1 thr
         ("nuvask_before", "nuvask before"), ("nuvask_1thread", "nuvask 1 thr"), ("nuvask_threads", "nuvask thr"),
         ("octave_probit", "Octave chain"), ("MCMCprobit", "MCMCprobit"), ("dsyrk", "dsyrk")]
 cols = [c for c in cols if c[0] in have]
-print("\nSeconds per 1000 draws (dsyrk: per 1000 products), k = 10, one BLAS thread")
+print("\nSeconds per 1000 draws (dsyrk: per 1000 products), k = %s, one BLAS thread" % sys.argv[2])
 print("| n | " + " | ".join(c[1] for c in cols) + " |")
 print("|---" * (len(cols) + 1) + "|")
 for n in sizes:

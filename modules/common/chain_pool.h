@@ -1,15 +1,18 @@
 /* What both fast chains use around their worker threads: the normal
  * equations as the task the calling thread runs beside the chi-square
- * run, and the guard that stops the workers however the call ends. */
+ * run, the pass over a draw's rows with the next draw's normal equations
+ * behind it, and the guard that stops the workers however the call ends. */
 #ifndef MODULES_CHAIN_POOL_H
 #define MODULES_CHAIN_POOL_H
+
+#include <thread>
 
 #include "matrix.h"
 
 /* The normal equations as the task beside the chi-square run. */
 struct normeq_task_args {
     double *const *Xc;
-    const double *y, *v;
+    const double *y, *v, *f; /* f: the rows' factors, or NULL (normeq_group_rows) */
     int n, k, divide;
     double **A;
     double *b, *work;
@@ -18,7 +21,233 @@ struct normeq_task_args {
 static inline void normeq_task(void *ctx)
 {
     const struct normeq_task_args *t = (const struct normeq_task_args *)ctx;
-    normeq(t->Xc, t->y, t->v, t->n, t->k, t->divide, t->A, t->b, t->work, NULL);
+    if (t->f == NULL) {
+        normeq(t->Xc, t->y, t->v, t->n, t->k, t->divide, t->A, t->b, t->work, NULL);
+        return;
+    }
+    normeq_clear(t->k, t->work);
+    normeq_group_rows(t->Xc, t->y, t->v, t->f, t->n, t->k, t->divide, 0, 0, t->n, t->work);
+    normeq_store(t->k, t->work, t->A, t->b);
+}
+
+/* A pass over the rows of a draw in blocks and, behind it, the next
+ * draw's normal equations, which read only what the rows' work writes.
+ * A thread takes a block, does its rows and scales its regressors once
+ * into one of its two buffers; the groups of the normal equations' tiles
+ * (normeq_share_scaled) are then carried down the scaled blocks, each
+ * group's sums from block to block in ascending order (each entry's sum
+ * over the rows in the order normeq takes it).  A thread carries the
+ * groups down its own blocks, whose rows are in its cache, and takes a
+ * new block while a buffer is free; one with nothing else to do carries a
+ * group down another's block whose turn it is, at once where that
+ * thread is busy with rows, otherwise after a while (the other thread
+ * held up by the system).  So a group's turn never waits long, and a
+ * thread the system holds up delays the others only for the step in its
+ * hands.  A buffer is free again once every group has passed its block;
+ * a thread leaves once every group has passed the last block.  A worker
+ * that never started takes none; its part then finds all done. */
+struct fused_pass {
+    /* blocks of fuse rows, the next block to take; whether the normal
+     * equations are shared (fused_shared), else formed by the calling
+     * thread alone (fused_caller_part) */
+    int n, fuse, nblocks, next, shared;
+    /* the rows first..last-1 of a block */
+    void (*rows)(void *ctx, int first, int last);
+    void *ctx;
+    /* the normal equations: their groups; each group's turn (twice the
+     * next block it is to be carried down, plus one while a thread
+     * carries it) and each part's flag of rows in hand, apart on separate
+     * cache lines; for each block the buffer that holds it scaled (-1:
+     * not yet); their arguments, and two block buffers of fuse rows of
+     * normeq_row_width(k) doubles for each part (fused_buffers) */
+    int groups;
+    int turn[64 * 16];
+    int busy[64 * 16];
+    int *holder;
+    double *const *Xc;
+    const double *y, *v, *f;
+    int k, divide;
+    double *work, *scaled;
+};
+
+/* rows in a block of the fused pass: whole blocks of normeq_rows, at most
+ * eight, some four blocks a thread, and a scaled block of at most 256 KiB
+ * where the rows allow */
+static inline int fused_block_rows(int n, int k, int nthreads)
+{
+    const int unit = normeq_row_block();
+    int most = 32768 / normeq_row_width(k) / unit * unit;
+    most = most < unit ? unit : (most > 8 * unit ? 8 * unit : most);
+    const int fuse = (int)(((long long)n / (4 * nthreads) + unit - 1) / unit) * unit;
+    return fuse < unit ? unit : (fuse > most ? most : fuse);
+}
+
+/* Whether the normal equations are best shared among the threads (the
+ * fused pass below) or formed on one beside the others' work: one thread's
+ * time grows with the tiles, the others' share of a draw's work falls
+ * with their count, and a pass of their own costs the threads'
+ * hand-overs.  Measured at 8 threads: one thread at k = 10 (six tiles),
+ * shared at k = 40 (66). */
+static inline int fused_shared(int k, int nthreads)
+{
+    const long long q = normeq_row_width(k) / 4;
+    return nthreads > 1 && q * (q + 1) / 2 * (nthreads - 1) > 64;
+}
+
+/* the doubles of the block buffers */
+static inline long long fused_buffers(int n, int k, int nthreads)
+{
+    return 2LL * nthreads * fused_block_rows(n, k, nthreads) * normeq_row_width(k);
+}
+
+/* rounds a thread with nothing else to do waits before it takes a step
+ * on the block of a thread not busy with rows */
+static const int kStealAfter = 64;
+
+static inline int *fused_turn(struct fused_pass *fp, int g) { return &fp->turn[16 * g]; }
+
+/* whether every group has been carried past block blk */
+static inline int fused_passed(struct fused_pass *fp, int blk)
+{
+    for (int g = 0; g < fp->groups; g++)
+        if (__atomic_load_n(fused_turn(fp, g), __ATOMIC_ACQUIRE) < 2 * (blk + 1)) return 0;
+    return 1;
+}
+
+/* One step of some group whose turn it is on a scaled block, if there is
+ * one, trying the groups from part on: on part's own blocks (steal 0), on
+ * those of threads busy with rows (1) or on any (2); 1 if one was
+ * taken. */
+static inline int fused_step(struct fused_pass *fp, int part, int steal)
+{
+    const size_t width = (size_t)normeq_row_width(fp->k);
+    for (int q = 0; q < fp->groups; q++) {
+        const int g = (part + q) % fp->groups;
+        int *turn = fused_turn(fp, g);
+        int t = __atomic_load_n(turn, __ATOMIC_ACQUIRE);
+        if ((t & 1) || t / 2 >= fp->nblocks) continue;
+        const int blk = t / 2;
+        const int buf = __atomic_load_n(&fp->holder[blk], __ATOMIC_ACQUIRE);
+        if (buf < 0) continue;
+        const int owner = buf / 2;
+        if (steal == 0 ? owner != part
+                       : steal == 1 && !__atomic_load_n(&fp->busy[16 * owner], __ATOMIC_RELAXED))
+            continue;
+        if (!__atomic_compare_exchange_n(turn, &t, t + 1, 0, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
+            continue;
+        const int first = blk * fp->fuse;
+        const int last = first + fp->fuse < fp->n ? first + fp->fuse : fp->n;
+        normeq_group_scaled(fp->k, g, fp->scaled + (size_t)buf * fp->fuse * width, last - first,
+                            fp->work);
+        __atomic_store_n(turn, t + 2, __ATOMIC_RELEASE);
+        return 1;
+    }
+    return 0;
+}
+
+static inline void fused_part(void *ctx, int part, int nparts)
+{
+    (void)nparts;
+    struct fused_pass *fp = (struct fused_pass *)ctx;
+    const size_t width = (size_t)normeq_row_width(fp->k);
+    int mine[2] = {-1, -1}; /* the blocks in this thread's buffers */
+    int spins = 0, idle = 0;
+    for (;;) {
+        if (fused_step(fp, part, 0)) {
+            spins = idle = 0;
+            continue;
+        }
+        int slot = -1;
+        for (int s = 0; s < 2; s++) {
+            if (mine[s] >= 0 && fused_passed(fp, mine[s])) mine[s] = -1;
+            if (mine[s] < 0) slot = s;
+        }
+        if (slot >= 0 && __atomic_load_n(&fp->next, __ATOMIC_RELAXED) < fp->nblocks) {
+            const int blk = __atomic_fetch_add(&fp->next, 1, __ATOMIC_RELAXED);
+            if (blk < fp->nblocks) {
+                const int first = blk * fp->fuse;
+                const int last = first + fp->fuse < fp->n ? first + fp->fuse : fp->n;
+                const int buf = 2 * part + slot;
+                __atomic_store_n(&fp->busy[16 * part], 1, __ATOMIC_RELAXED);
+                fp->rows(fp->ctx, first, last);
+                normeq_scale_rows(fp->Xc, fp->y, fp->v, fp->f, fp->n, fp->k, fp->divide, first,
+                                  last, fp->scaled + (size_t)buf * fp->fuse * width);
+                __atomic_store_n(&fp->busy[16 * part], 0, __ATOMIC_RELAXED);
+                __atomic_store_n(&fp->holder[blk], buf, __ATOMIC_RELEASE);
+                mine[slot] = blk;
+                spins = idle = 0;
+                continue;
+            }
+        }
+        if (mine[0] < 0 && mine[1] < 0 && fused_passed(fp, fp->nblocks - 1)) return;
+        if (fused_step(fp, part, ++idle > kStealAfter ? 2 : 1)) {
+            spins = idle = 0;
+        } else if (++spins % 256 == 0) {
+            std::this_thread::yield();
+        }
+    }
+}
+
+/* With few tiles: every thread takes blocks' rows in turn and the calling
+ * thread forms the normal equations behind them, block by block in
+ * ascending order (whenever no block is ready for it, it takes one's rows
+ * itself); holder[blk] becomes 0 once block blk's rows are done.  A
+ * worker that never started leaves its blocks to the others: the calling
+ * thread waits only for blocks a running thread has taken. */
+static inline void fused_caller_part(void *ctx, int part, int nparts)
+{
+    (void)nparts;
+    struct fused_pass *fp = (struct fused_pass *)ctx;
+    if (part != 0) {
+        for (;;) {
+            const int blk = __atomic_fetch_add(&fp->next, 1, __ATOMIC_RELAXED);
+            if (blk >= fp->nblocks) return;
+            const int first = blk * fp->fuse;
+            fp->rows(fp->ctx, first, first + fp->fuse < fp->n ? first + fp->fuse : fp->n);
+            __atomic_store_n(&fp->holder[blk], 0, __ATOMIC_RELEASE);
+        }
+    }
+    normeq_clear(fp->k, fp->work);
+    for (int blk = 0; blk < fp->nblocks; blk++) {
+        int spins = 0;
+        while (__atomic_load_n(&fp->holder[blk], __ATOMIC_ACQUIRE) != 0) {
+            const int other = __atomic_fetch_add(&fp->next, 1, __ATOMIC_RELAXED);
+            if (other < fp->nblocks) {
+                const int first = other * fp->fuse;
+                fp->rows(fp->ctx, first, first + fp->fuse < fp->n ? first + fp->fuse : fp->n);
+                __atomic_store_n(&fp->holder[other], 0, __ATOMIC_RELEASE);
+            } else if (++spins % 256 == 0) {
+                std::this_thread::yield();
+            }
+        }
+        const int first = blk * fp->fuse;
+        const int last = first + fp->fuse < fp->n ? first + fp->fuse : fp->n;
+        normeq_group_rows(fp->Xc, fp->y, fp->v, fp->f, fp->n, fp->k, fp->divide, 0, first, last,
+                          fp->work);
+    }
+}
+
+/* The fused pass on the pool, A and b the normal equations at its end;
+ * holder has a place for each block. */
+static inline void fused_run(struct fused_pass *fp, par_pool *pool, double **A, double *b)
+{
+    if (!fp->shared) {
+        for (int blk = 0; blk < fp->nblocks; blk++) fp->holder[blk] = -1;
+        fp->next = 0;
+        par_run(pool, fused_caller_part, fp);
+        normeq_store(fp->k, fp->work, A, b);
+        return;
+    }
+    /* twice as many groups as threads: a group's sums pass down the
+     * blocks one after another, so its share of the arithmetic bounds the
+     * pass */
+    fp->groups = normeq_share_scaled(fp->k, 2 * par_count(pool), fp->work);
+    for (int g = 0; g < fp->groups; g++) *fused_turn(fp, g) = 0;
+    for (int w = 0; w < par_count(pool); w++) fp->busy[16 * w] = 0;
+    for (int blk = 0; blk < fp->nblocks; blk++) fp->holder[blk] = -1;
+    fp->next = 0;
+    par_run(pool, fused_part, fp);
+    normeq_store(fp->k, fp->work, A, b);
 }
 
 /* Stops the workers however the call ends (a host error unwinds through

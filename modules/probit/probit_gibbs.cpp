@@ -47,8 +47,6 @@
 #include <stddef.h>
 #include <string.h>
 
-#include <thread>
-
 #include "../common/chain_pool.h"
 #include "../common/lanes.h"
 #include "../common/progress.h"
@@ -264,7 +262,8 @@ release:
 /* The fast form of the same chain: the same steps and the same arithmetic
  * with the storage taken once (one copy of X by columns, no per-draw
  * allocation), the normal equations in one pass (normeq; after the first
- * draw, block by block behind the rows of the draw before, probit_fused),
+ * draw, block by block behind the rows of the draw before, fused_run:
+ * on the calling thread, or with many tiles a thread shared among all),
  * the coefficient draw shared with the regression chain (coef_draw, with
  * sigma2 = 1), the latent draws by truncn_fill, the chi-square runs by
  * genchisq_fill and the per-observation work shared out among worker
@@ -310,13 +309,6 @@ struct probit_pass {
     int n, k;
     double r, m;
     int means;
-    /* the fused pass (probit_fused): blocks of fuse rows, the next block
-     * to take, each block's last round done, this round; the next draw's
-     * normal equations go to A and b through ne_work */
-    int fuse, nblocks, next, round;
-    int *done;
-    double **A;
-    double *b, *ne_work;
     /* r drawn: the squared residuals, then each over its v_j, and the two
      * scale factors of (beta, z) */
     double *e2;
@@ -459,60 +451,13 @@ static void probit_rescaled(void *ctx, int part, int nparts)
         }
 }
 
-/* the rows first..last-1 of block blk of the fused pass */
-static void block_rows(const struct probit_pass *ps, int blk, int *first, int *last)
+/* A block of the fused pass (fused_part): the three steps for its rows.
+ * The next draw's normal equations read only the new latent values and
+ * variance scalars, so they are formed behind the blocks, each block's
+ * regressors read again while still in cache. */
+static void probit_block_rows(void *ctx, int first, int last)
 {
-    *first = blk * ps->fuse;
-    *last = *first + ps->fuse < ps->n ? *first + ps->fuse : ps->n;
-}
-
-/* One block of the fused pass: the three steps for its rows, then the
- * block marked done for this round. */
-static void probit_block(struct probit_pass *ps, int blk)
-{
-    int first, last;
-    block_rows(ps, blk, &first, &last);
-    probit_row_steps(ps, first, last);
-    __atomic_store_n(&ps->done[blk], ps->round, __ATOMIC_RELEASE);
-}
-
-/* The rows of a draw and, behind them, the next draw's normal equations:
- * these read only the new latent values and variance scalars, so the
- * calling thread forms them block by block in ascending order while the
- * workers (and, whenever no block is ready for it, the calling thread
- * itself) take the blocks' rows in turn.  A block's regressors are then
- * read again while still in cache, and the normal equations no longer
- * wait for a pass of their own.  Every entry keeps its sum over the rows
- * in ascending order, as normeq takes it.  A worker that never started
- * leaves its blocks to the others: the calling thread waits only for
- * blocks a running thread has taken. */
-static void probit_fused(void *ctx, int part, int nparts)
-{
-    (void)nparts;
-    struct probit_pass *ps = (struct probit_pass *)ctx;
-    if (part != 0) {
-        for (;;) {
-            const int blk = __atomic_fetch_add(&ps->next, 1, __ATOMIC_RELAXED);
-            if (blk >= ps->nblocks) return;
-            probit_block(ps, blk);
-        }
-    }
-    normeq_clear(ps->k, ps->ne_work);
-    for (int blk = 0; blk < ps->nblocks; blk++) {
-        int spins = 0;
-        while (__atomic_load_n(&ps->done[blk], __ATOMIC_ACQUIRE) != ps->round) {
-            const int other = __atomic_fetch_add(&ps->next, 1, __ATOMIC_RELAXED);
-            if (other < ps->nblocks) {
-                probit_block(ps, other);
-            } else if (++spins % 256 == 0) {
-                std::this_thread::yield();
-            }
-        }
-        int first, last;
-        block_rows(ps, blk, &first, &last);
-        normeq_rows(ps->Xc, ps->z, ps->v, ps->n, ps->k, 1, first, last, ps->ne_work);
-    }
-    normeq_store(ps->k, ps->ne_work, ps->A, ps->b);
+    probit_row_steps((const struct probit_pass *)ctx, first, last);
 }
 
 void probit_gibbs(const double *y, const double *X, int n, int k, double r,
@@ -550,13 +495,12 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     double *ubuf = vec_alloc(0, n - 1);
     double *e2 = r_rate != 0.0 ? vec_alloc(0, n - 1) : NULL;
     double *rwork = r_rate != 0.0 ? vec_alloc(0, rlink_worksize(n) - 1) : NULL;
-    /* rows of a block of the fused pass: whole blocks of normeq_rows,
-     * at most eight, and some four blocks a thread */
-    const int unit = normeq_row_block();
-    int fuse = (int)(((long long)n / (4 * nthreads) + unit - 1) / unit) * unit;
-    fuse = fuse < unit ? unit : (fuse > 8 * unit ? 8 * unit : fuse);
+    /* the fused pass: its blocks and two scaled blocks for each thread */
+    const int fuse = fused_block_rows(n, k, nthreads);
     const int nblocks = n / fuse + (n % fuse != 0);
-    int *done = ivec_alloc(0, nblocks - 1);
+    const long long swords = fused_buffers(n, k, nthreads);
+    double *scaled = swords < 2147483647LL ? vec_alloc(0, (int)swords - 1) : NULL;
+    int *holder = ivec_alloc(0, nblocks - 1);
     const int nework = normeq_worksize(k, nthreads);
     double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
     const long long fbytes = genchisq_fill_worksize(n, nthreads);
@@ -567,10 +511,9 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     const int have_cw = coef_work_take(&cw, k);
 
     const int held = Xc && A && P && v && fit && z && lo && hi && chi && b && pm && beta && d &&
-                     zdev && ubuf && done && nwork && have_cw && (fwords == 0 || fwork) &&
+                     zdev && ubuf && scaled && holder && nwork && have_cw && (fwords == 0 || fwork) &&
                      (r_rate == 0.0 || (e2 && rwork));
     if (held) {
-        for (int blk = 0; blk < nblocks; blk++) done[blk] = 0;
         for (int c = 0; c < k; c++)
             memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
         for (int i = 0; i < k; i++)
@@ -593,13 +536,14 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
 
         pool_guard guard = {par_start(nthreads)};
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi,
-                                 lo, hi, ubuf, n, k, 0.0, m, 0,
-                                 fuse, nblocks, 0, 0, done, A, b, nwork, e2, 1.0, 1.0, 0.0};
+                                 lo, hi, ubuf, n, k, 0.0, m, 0, e2, 1.0, 1.0, 0.0};
+        struct fused_pass fp = {n, fuse, nblocks, 0, fused_shared(k, nthreads), probit_block_rows, &ps,
+                                1, {0}, {0}, holder, Xc, z, v, NULL, k, 1, nwork, scaled};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
         int have_ne = 0;
         /* the normal equations on this thread only (the workers draw) */
-        struct normeq_task_args ne = {Xc, z, v, n, k, 1, A, b, nwork};
+        struct normeq_task_args ne = {Xc, z, v, NULL, n, k, 1, A, b, nwork};
         int failed = 0;
         /* progress lines, like the interrupt poll, on this thread only */
         progress_start("nuvask", ndraws);
@@ -685,9 +629,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                 /* the uniforms and chi-squares at hand: the fits, the
                  * latent draws and the variance scalars row by row, and
                  * the next draw's normal equations behind them */
-                ps.round = i + 1;
-                ps.next = 0;
-                par_run(guard.pool, probit_fused, &ps);
+                fused_run(&fp, guard.pool, A, b);
                 have_ne = 1;
             } else if (ahead) {
                 par_run(guard.pool, probit_rows, &ps);
@@ -708,7 +650,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         if (failed) {
             vec_free(e2, 0);
             vec_free(rwork, 0);
-            ivec_free(done, 0);
+            vec_free(scaled, 0);
+            ivec_free(holder, 0);
             vec_free(ubuf, 0);
             vec_free(zdev, 0);
             release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);
@@ -718,7 +661,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
     }
     vec_free(e2, 0);
     vec_free(rwork, 0);
-    ivec_free(done, 0);
+    vec_free(scaled, 0);
+    ivec_free(holder, 0);
     vec_free(ubuf, 0);
     vec_free(zdev, 0);
     release_fast(Xc, A, P, v, fit, z, lo, hi, chi, b, pm, beta, d, nwork, fwork, &cw, k);

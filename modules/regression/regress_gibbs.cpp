@@ -32,6 +32,10 @@
 #include "random.h"
 #include "coef_draw.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 static const char inversion_notice[] = "temmar: Inversion error in beta conditional \n";
 static const char out_of_memory[] = "tembol: out of memory.";
 
@@ -184,8 +188,12 @@ release:
 
 /* The fast form of the same chain: the same steps and the same arithmetic
  * with the storage taken once (one copy of X by columns, no per-draw
- * allocation), the normal equations in one pass (normeq), the coefficient
- * draw shared with the probit chain (coef_draw), the per-observation work
+ * allocation), the normal equations in one pass (normeq; with many tiles
+ * a thread, after the first draw, shared among the threads behind the
+ * pass over the variance scalars of the draw before, fused_run), the
+ * rows' weights 1 / sqrt(v_j) formed once for the normal equations and
+ * the fits, the coefficient draw shared with the probit chain
+ * (coef_draw), the per-observation work
  * in fused passes shared out among worker threads, and the chi-square runs
  * drawn by genchisq_fill.  What depends on the order of a sum over
  * observations (sse) is summed on the calling thread, in order.  The tests
@@ -225,6 +233,9 @@ struct regress_pass {
     int n, k;
     double sigma2, r, m;
     int means;
+    /* esq holds the weights 1 / sqrt(v_j) of the v_j at hand (from the
+     * pass over the variance scalars) until the fits replace them */
+    int weights;
 };
 
 /* fit = Xc beta and esq = (ys - Xs beta)^2 for the rows of this part */
@@ -237,7 +248,7 @@ static void regress_fits(void *ctx, int part, int nparts)
     for (int j0 = first; j0 < last; j0 += kRows) {
         const int rows = last - j0 < kRows ? last - j0 : kRows;
         for (int t = 0; t < rows; t++) {
-            w[t] = 1.0 / sqrt(ps->v[j0 + t]);
+            w[t] = ps->weights ? ps->esq[j0 + t] : 1.0 / sqrt(ps->v[j0 + t]);
             fs[t] = 0.0;
             fu[t] = 0.0;
         }
@@ -278,18 +289,36 @@ static void regress_fits(void *ctx, int part, int nparts)
     }
 }
 
-/* the variance scalars and their mean for the rows of this part */
-static void regress_scalars(void *ctx, int part, int nparts)
+/* The variance scalars of rows first..last-1, their mean, and their
+ * weights 1 / sqrt(v_j) into esq (formed as normeq forms them), which the
+ * next draw's normal equations and fits take (also a block of the fused
+ * pass, fused_part). */
+static void regress_block_rows(void *ctx, int first, int last)
 {
     const struct regress_pass *ps = (const struct regress_pass *)ctx;
-    const int first = (int)((long long)part * ps->n / nparts);
-    const int last = (int)((long long)(part + 1) * ps->n / nparts);
     for (int j = first; j < last; j++) {
         double e = ps->y[j] - ps->fit[j];
         ps->v[j] = (e * e / ps->sigma2 + ps->r) / (double)ps->chi[j];
     }
     if (ps->means)
         for (int j = first; j < last; j++) ps->v_mean[j] = ps->v[j] / ps->m + ps->v_mean[j];
+    int j = first;
+#ifdef __SSE2__
+    /* the vector root, correctly rounded as the library's */
+    const __m128d one = _mm_set1_pd(1.0);
+    for (; j + 2 <= last; j += 2)
+        _mm_storeu_pd(ps->esq + j, _mm_div_pd(one, _mm_sqrt_pd(_mm_loadu_pd(ps->v + j))));
+#endif
+    for (; j < last; j++) ps->esq[j] = 1.0 / sqrt(ps->v[j]);
+}
+
+/* the variance scalars, their mean and their weights for the rows of
+ * this part */
+static void regress_scalars(void *ctx, int part, int nparts)
+{
+    const struct regress_pass *ps = (const struct regress_pass *)ctx;
+    regress_block_rows(ctx, (int)((long long)part * ps->n / nparts),
+                       (int)((long long)(part + 1) * ps->n / nparts));
 }
 
 /* the squared standardised residuals of the rows of this part */
@@ -321,22 +350,50 @@ static void regress_scalars_given_r(void *ctx, int part, int nparts)
  * of sigma2 drawn ahead, else drawn here, after the coefficients, as the
  * plain form draws it).  0 where the Cholesky factorisation fails, with
  * nothing further drawn. */
+static int coef_and_fits(double **A, double *b, double **P, double *pm, int k, double *beta,
+                         double *d, struct coef_work *cw, const double *zdev,
+                         struct regress_pass *ps, struct par_pool *pool)
+{
+    if (!coef_draw(A, b, P, pm, ps->sigma2, k, beta, d, cw, inversion_notice, zdev))
+        return 0;
+    par_run(pool, regress_fits, ps);
+    return 1;
+}
+
+/* the weighted residual sum of squares, in ascending order */
+static double fits_sse(const struct regress_pass *ps)
+{
+    double sse = 0.0;
+    for (int j = 0; j < ps->n; j++)
+        sse = ps->esq[j] + sse;
+    return sse;
+}
+
 static int coef_and_sigma2(double **A, double *b, double **P, double *pm, int k, double *beta,
                            double *d, struct coef_work *cw, const double *zdev, int ahead,
                            double chi0, double dfs, double sig_ss, struct regress_pass *ps,
                            struct par_pool *pool)
 {
-    if (!coef_draw(A, b, P, pm, ps->sigma2, k, beta, d, cw, inversion_notice,
-                   ahead ? zdev : NULL))
+    if (!coef_and_fits(A, b, P, pm, k, beta, d, cw, ahead ? zdev : NULL, ps, pool))
         return 0;
-    par_run(pool, regress_fits, ps);
-    double sse = 0.0;
-    for (int j = 0; j < ps->n; j++)
-        sse = ps->esq[j] + sse;
+    const double sse = fits_sse(ps);
     if (!ahead)
         chi0 = (double)genchisq((float)dfs);
     ps->sigma2 = (sig_ss + sse) / chi0;
     return 1;
+}
+
+/* sigma2 from the fits, as the task beside the chi-square run (the
+ * serial sum off the workers' way) */
+struct sigma2_task_args {
+    struct regress_pass *ps;
+    double sig_ss, chi0;
+};
+
+static void sigma2_task(void *ctx)
+{
+    struct sigma2_task_args *t = (struct sigma2_task_args *)ctx;
+    t->ps->sigma2 = (t->sig_ss + fits_sse(t->ps)) / t->chi0;
 }
 
 /* draw i into the output arrays, then the progress line */
@@ -386,6 +443,12 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     double *rwork = r_rate != 0.0 ? vec_alloc(0, rmarg_worksize(n) - 1) : NULL;
     const int nework = normeq_worksize(k, nthreads);
     double *nwork = nework > 0 ? vec_alloc(0, nework - 1) : NULL;
+    /* the fused pass: its blocks and two scaled blocks for each thread */
+    const int fuse = fused_block_rows(n, k, nthreads);
+    const int nblocks = n / fuse + (n % fuse != 0);
+    const long long swords = fused_buffers(n, k, nthreads);
+    double *scaled = swords < 2147483647LL ? vec_alloc(0, (int)swords - 1) : NULL;
+    int *holder = ivec_alloc(0, nblocks - 1);
     const long long fbytes = genchisq_fill_worksize(n, nthreads);
     /* in doubles, rounded up; a size beyond int means no parallel fill */
     const long long fwords = (fbytes + 7) / 8;
@@ -394,7 +457,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
     const int have_cw = coef_work_take(&cw, k);
 
     const int held = Xc && A && P && v && fit && esq && chi && b && pm && beta && d && zdev &&
-                     nwork && have_cw && (fwords == 0 || fwork) && (r_rate == 0.0 || (e2 && rwork));
+                     scaled && holder && nwork && have_cw && (fwords == 0 || fwork) && (r_rate == 0.0 || (e2 && rwork));
     if (held) {
         for (int c = 0; c < k; c++)
             memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
@@ -407,9 +470,21 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             v[j] = 1.0;
 
         pool_guard guard = {par_start(nthreads)};
-        struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, e2, chi, n, k, 0.0, 0.0, m, 0};
-        /* the normal equations on this thread only (the workers draw) */
-        struct normeq_task_args ne = {Xc, y, v, n, k, 0, A, b, nwork};
+        struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, e2, chi, n, k, 0.0, 0.0, m, 0, 0};
+        /* the first draw's normal equations on this thread only (the
+         * workers draw) */
+        struct normeq_task_args ne = {Xc, y, v, NULL, n, k, 0, A, b, nwork};
+        /* with few tiles a thread the normal equations beside the
+         * chi-square run on this thread cost less than a pass of their own
+         * shared among the threads */
+        const int shared = fused_shared(k, nthreads);
+        /* the variance scalars and, behind them, the next draw's normal
+         * equations from their weights */
+        struct fused_pass fp = {n, fuse, nblocks, 0, 1, regress_block_rows, &ps,
+                                1, {0}, {0}, holder, Xc, y, v, esq, k, 0, nwork, scaled};
+        /* A and b already hold this draw's normal equations (from the
+         * fused pass of the draw before) */
+        int have_ne = 0;
         int failed = 0;
         /* progress lines, like the interrupt poll, on this thread only */
         progress_start("tembrik", ndraws);
@@ -459,39 +534,72 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             /* The draw's variates do not depend on the data: its k normal
              * deviates, the chi-square of sigma2 and the n chi-squares of
              * the variance scalars are drawn first, in that order (the
-             * order of the stream), and the workers draw the n while this
-             * thread forms the normal equations.  Where a generator would
-             * refuse its degrees of freedom, everything is drawn where the
-             * plain form draws it, so that the same report comes first. */
+             * order of the stream); in the first draw the workers draw the
+             * n while this thread forms the normal equations, later on the
+             * normal equations come from the draw before.  Where a
+             * generator would refuse its degrees of freedom, everything is
+             * drawn where the plain form draws it, so that the same report
+             * comes first. */
             const int ahead = (float)dfs > 0.0f && (float)(r + 1.0) > 0.0f;
             double chi0 = 0.0;
+            ps.sigma2 = sigma2;
             if (ahead) {
                 for (int a = 0; a < k; a++)
                     zdev[a] = (double)stdnormal();
                 chi0 = (double)genchisq((float)dfs);
-                ne.v = v;
-                genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork, normeq_task, &ne);
+            }
+            if (ahead && have_ne && shared) {
+                /* the coefficients and their fits need no chi-square of
+                 * the run, so they come first, and this thread sums the
+                 * squared residuals while the workers draw the run */
+                if (!coef_and_fits(A, b, P, pm, k, beta, d, &cw, zdev, &ps, guard.pool)) {
+                    failed = 1;
+                    break;
+                }
+                struct sigma2_task_args st = {&ps, sig_ss, chi0};
+                genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork, sigma2_task,
+                                     &st);
             } else {
-                normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
+                if (ahead) {
+                    ne.v = v;
+                    ne.f = ps.weights ? esq : NULL;
+                    genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork,
+                                         normeq_task, &ne);
+                } else if (!have_ne) {
+                    normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
+                }
+                if (!coef_and_sigma2(A, b, P, pm, k, beta, d, &cw, zdev, ahead, chi0, dfs,
+                                     sig_ss, &ps, guard.pool)) {
+                    failed = 1;
+                    break;
+                }
+                if (!ahead)
+                    genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
             }
-            ps.sigma2 = sigma2;
-            if (!coef_and_sigma2(A, b, P, pm, k, beta, d, &cw, zdev, ahead, chi0, dfs, sig_ss, &ps,
-                                 guard.pool)) {
-                failed = 1;
-                break;
-            }
+            have_ne = 0;
+            ps.weights = 0;
             sigma2 = ps.sigma2;
-            if (!ahead)
-                genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
 
             ps.r = r;
             ps.means = i >= nburn;
-            par_run(guard.pool, regress_scalars, &ps);
+            if (ahead && i + 1 < ndraws && shared) {
+                /* the chi-squares at hand: the variance scalars and their
+                 * weights block by block, the next draw's normal
+                 * equations behind them */
+                fused_run(&fp, guard.pool, A, b);
+                ps.weights = 1;
+                have_ne = 1;
+            } else {
+                par_run(guard.pool, regress_scalars, &ps);
+                ps.weights = 1;
+            }
             store_draw(i, ndraws, k, sigma2, beta, r, sigma2_draws, beta_draws, r_draws);
         }
         par_stop(guard.pool);
         guard.pool = NULL;
         if (failed) {
+            vec_free(scaled, 0);
+            ivec_free(holder, 0);
             vec_free(zdev, 0);
             vec_free(e2, 0);
             vec_free(rwork, 0);
@@ -500,6 +608,8 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             return;
         }
     }
+    vec_free(scaled, 0);
+    ivec_free(holder, 0);
     vec_free(zdev, 0);
     vec_free(e2, 0);
     vec_free(rwork, 0);

@@ -84,6 +84,33 @@ void normeq_clear(int k, double *work);
 void normeq_rows(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
                  int first, int last, double *work);
 void normeq_store(int k, const double *work, double **A, double *b);
+/* The same sums shared among threads: normeq_share clears the sums and
+ * cuts the tiles of A into at most nthreads groups of about equal cost
+ * (with divide as normeq takes it), returning their count; then each
+ * group's thread calls normeq_group_rows for consecutive ranges from 0 to
+ * n in ascending order (as normeq_rows), any group beside any other, and
+ * normeq_store gives normeq's A and b bit for bit.  f, if not NULL, holds
+ * the factors of the rows (f[j] = 1 / sqrt(v[j]) to multiply by, or
+ * sqrt(v[j]) to divide by), formed as normeq forms them; NULL: formed
+ * from v.  work holds normeq_worksize(k, nthreads) doubles; group g uses
+ * its own block buffer g. */
+int normeq_share(int k, int nthreads, int divide, double *work);
+/* Or with the rows scaled once for all groups: normeq_scale_rows scales
+ * rows first..last-1 into S, row-major, normeq_row_width(k) doubles a
+ * row (factors as for normeq_group_rows), and normeq_group_scaled carries
+ * group's sums down the rows of such a block; the blocks of each group
+ * in ascending order from row 0, any group beside any other, give
+ * normeq's sums as above. */
+int normeq_row_width(int k);
+/* normeq_share for scaled blocks only: the tiles cut into at most groups
+ * (up to 64, more than the threads where that helps) of about equal
+ * arithmetic */
+int normeq_share_scaled(int k, int groups, double *work);
+void normeq_scale_rows(double *const *Xcol, const double *y, const double *v, const double *f,
+                       int n, int k, int divide, int first, int last, double *S);
+void normeq_group_scaled(int k, int group, const double *S, int rows, double *work);
+void normeq_group_rows(double *const *Xcol, const double *y, const double *v, const double *f,
+                       int n, int k, int divide, int group, int first, int last, double *work);
 
 /* lu.cpp: LU with scaled partial pivoting */
 int ludcmp(double **a, int n, int *indx, double *d);

@@ -53,13 +53,30 @@ static int64_t padded_width(int k)
     return ((int64_t)k + 1 + 3) / 4 * 4;
 }
 
+/* tiles on and above the diagonal */
+static int64_t tile_count(int64_t p)
+{
+    return (p / 4) * (p / 4 + 1) / 2;
+}
+
+/* groups of tiles a pass may be cut into (one per thread of a pool) */
+static const int kMaxGroups = 64;
+
+/* The workspace: the (k+1)-square sums (width p), then the list of tiles
+ * as ints (the count of groups, the groups' first tiles and the end of
+ * the list, then the (i0, c0) pairs), rounded up to whole lines of four
+ * doubles, then one block buffer per thread. */
+static int64_t list_words(int64_t p)
+{
+    const int64_t ints = 1 + (kMaxGroups + 1) + 2 * tile_count(p);
+    return ((ints + 1) / 2 + 3) / 4 * 4;
+}
+
 int normeq_worksize(int k, int nthreads)
 {
     if (nthreads < 1) nthreads = 1;
     const int64_t p = padded_width(k);
-    /* the sums, a block buffer per thread, the list of tiles (as ints) */
-    const int64_t ntiles = (p / 4) * (p / 4 + 1) / 2;
-    const int64_t need = p * p + (int64_t)nthreads * kBlock * p + ntiles + 1;
+    const int64_t need = p * p + list_words(p) + (int64_t)nthreads * kBlock * p;
     return need > INT32_MAX ? -1 : (int)need;
 }
 
@@ -171,11 +188,11 @@ __attribute__((target("avx2"))) static void scale_columns4_avx2(const double *x0
 }
 #endif
 
-static void scale_block(double *const *Xcol, const double *y, const double *v, int n, int k,
-                        int divide, int j0, int j1, int p, const unsigned char *need, int avx2,
-                        double *S)
+static void scale_block(double *const *Xcol, const double *y, const double *v,
+                        const double *given, int n, int k, int divide, int j0, int j1, int p,
+                        const unsigned char *need, int avx2, double *S)
 {
-    double f[kBlock];
+    double roots[kBlock];
     const int rows = j1 - j0;
     /* the columns are kBlock-row pieces of k separate streams: ask for
      * the next block's pieces ahead, which the hardware does not */
@@ -185,10 +202,15 @@ static void scale_block(double *const *Xcol, const double *y, const double *v, i
             const double *next = Xcol[c] + j1;
             for (int t = 0; t < kBlock; t += 8) __builtin_prefetch(next + t);
         }
-    block_roots(v + j0, rows, f);
+    /* the factors given (formed as below, by the caller's pass over the
+     * rows), or formed here from v */
+    const double *f = given != NULL ? given + j0 : roots;
+    if (given == NULL) {
+        block_roots(v + j0, rows, roots);
+        if (!divide)
+            for (int j = 0; j < rows; j++) roots[j] = 1.0 / roots[j];
+    }
     const int with_y = need == NULL || need[k / 4];
-    if (!divide)
-        for (int j = 0; j < rows; j++) f[j] = 1.0 / f[j];
     /* groups of four columns in vector form where the processor has it,
      * else one column at a time */
 #ifdef GIBBS_NORMEQ_AVX2
@@ -405,11 +427,10 @@ static int have_avx2(void) { return 0; }
 
 struct normeq_job {
     double *const *Xcol;
-    const double *y, *v;
+    const double *y, *v, *f;
     int n, k, divide, p;
     double *G;
     const int *tiles; /* pairs (i0, c0) */
-    int ntiles;
     int avx2;
 };
 
@@ -433,8 +454,8 @@ static void normeq_tile_rows(const normeq_job *job, int first, int last, int row
     }
     for (int j0 = row0; j0 < row1; j0 += kBlock) {
         int j1 = j0 + kBlock < row1 ? j0 + kBlock : row1;
-        scale_block(job->Xcol, job->y, job->v, job->n, job->k, job->divide, j0, j1, job->p, use,
-                    job->avx2, S);
+        scale_block(job->Xcol, job->y, job->v, job->f, job->n, job->k, job->divide, j0, j1,
+                    job->p, use, job->avx2, S);
 #ifdef GIBBS_NORMEQ_AVX2
         if (job->avx2) {
             block_tiles_avx2(S, j1 - j0, job->p, job->tiles, first, last, job->G);
@@ -444,32 +465,6 @@ static void normeq_tile_rows(const normeq_job *job, int first, int last, int row
         for (int t = first; t < last; t++)
             tile_rows(S, j1 - j0, job->p, job->tiles[2 * t], job->tiles[2 * t + 1], job->G);
     }
-}
-
-/* Tiles first..last-1 over all observations, with S as the block buffer. */
-static void normeq_tiles(const normeq_job *job, int first, int last, double *S)
-{
-    normeq_tile_rows(job, first, last, 0, job->n, S);
-}
-
-/* part w of nparts: its share of the tiles, with block buffer w; used
- * with one thread, or with a few tiles to a thread */
-static void normeq_part(void *ctx, int part, int nparts)
-{
-    const normeq_job *job = (const normeq_job *)ctx;
-    /* each thread reads the columns of X its tiles need: with few tiles
-     * that is most of X for every thread, and the reading, not the
-     * arithmetic, then sets the pace; a thread pays only with four tiles
-     * or more of its own (k of about 24 and more at four threads) */
-    int used = job->ntiles / 4;
-    if (used > nparts) used = nparts;
-    if (used < 1) used = 1;
-    if (part >= used) return;
-    nparts = used;
-    const int first = (int)((int64_t)part * job->ntiles / nparts);
-    const int last = (int)((int64_t)(part + 1) * job->ntiles / nparts);
-    if (first < last)
-        normeq_tiles(job, first, last, job->G + (size_t)job->p * job->p + (size_t)part * kBlock * job->p);
 }
 
 /* the tiles on and above the diagonal, row of tiles by row of tiles, as
@@ -486,6 +481,87 @@ static int tile_list(int p, int *tiles)
     return t / 2;
 }
 
+/* The cost of a row for a group of tiles, in rough units of processor
+ * time: the tiles' arithmetic and the scaling of each block of four
+ * columns the group reads (a division per entry costs more than a
+ * product). */
+static const int kTileCost = 4;
+static int scale_cost(int divide) { return divide == 2 ? 0 : divide ? 5 : 2; }
+
+/* (divide 2: blocks scaled once for all groups, tiles alone count) */
+
+/* The groups with cap as the most a group may cost: consecutive tiles,
+ * as many to a group as the cap allows; returns the count (cuts, if not
+ * NULL, gets each group's first tile and then ntiles). */
+static int pack_groups(const int *tiles, int ntiles, int tp, int divide, long long cap, int *cuts)
+{
+    int stamp[kMaxColumnBlocks];
+    for (int q = 0; q < tp; q++) stamp[q] = -1;
+    int groups = 0;
+    long long cost = 0;
+    for (int t = 0; t < ntiles; t++) {
+        long long add = kTileCost;
+        const int qi = tiles[2 * t] / 4, qc = tiles[2 * t + 1] / 4;
+        add += stamp[qi] != groups ? scale_cost(divide) : 0;
+        add += qc != qi && stamp[qc] != groups ? scale_cost(divide) : 0;
+        if (t == 0 || cost + add > cap) {
+            /* a new group, from this tile */
+            if (cuts) cuts[groups] = t;
+            groups++;
+            add = kTileCost + scale_cost(divide) * (qc != qi ? 2 : 1);
+            cost = 0;
+        }
+        stamp[qi] = groups;
+        stamp[qc] = groups;
+        cost += add;
+    }
+    if (cuts) cuts[groups] = ntiles;
+    return groups;
+}
+
+/* The list of tiles cut into at most wanted groups of about equal cost
+ * (consecutive tiles: neighbours in a row of tiles share their first
+ * block of columns and run side by side); the count into list[0], the
+ * cuts after it. */
+static int cut_groups(int p, int divide, int wanted, int *list)
+{
+    int *tiles = list + 1 + kMaxGroups + 1;
+    const int ntiles = tile_list(p, tiles);
+    const int tp = p / 4;
+    if (wanted > ntiles) wanted = ntiles;
+    if (wanted > kMaxGroups) wanted = kMaxGroups;
+    int groups = 1;
+    if (wanted > 1 && tp <= kMaxColumnBlocks) {
+        /* the least cap that gives no more than wanted groups */
+        long long lo = kTileCost + 2 * scale_cost(divide);
+        long long hi = (long long)ntiles * (kTileCost + 2 * scale_cost(divide));
+        while (lo < hi) {
+            const long long mid = lo + (hi - lo) / 2;
+            if (pack_groups(tiles, ntiles, tp, divide, mid, NULL) <= wanted)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        groups = pack_groups(tiles, ntiles, tp, divide, lo, list + 1);
+    } else if (wanted > 1) {
+        /* beyond the blocks a group's marks cover: equal counts */
+        groups = wanted;
+        for (int g = 0; g <= groups; g++) list[1 + g] = (int)((int64_t)g * ntiles / groups);
+    } else {
+        list[1] = 0;
+        list[2] = ntiles;
+    }
+    list[0] = groups;
+    return groups;
+}
+
+static int *list_at(double *work, int p) { return (int *)(work + (size_t)p * p); }
+
+static double *buffer_at(double *work, int p, int group)
+{
+    return work + (size_t)p * p + list_words(p) + (size_t)group * kBlock * p;
+}
+
 /* A and b from the sums */
 static void store_sums(const double *G, int p, int k, double **A, double *b)
 {
@@ -496,46 +572,101 @@ static void store_sums(const double *G, int p, int k, double **A, double *b)
     }
 }
 
+int normeq_share(int k, int nthreads, int divide, double *work)
+{
+    const int p = (int)padded_width(k);
+    for (int i = 0; i < p * p; i++) work[i] = 0.0;
+    return cut_groups(p, divide != 0, nthreads < 1 ? 1 : nthreads, list_at(work, p));
+}
+
+int normeq_share_scaled(int k, int groups, double *work)
+{
+    const int p = (int)padded_width(k);
+    for (int i = 0; i < p * p; i++) work[i] = 0.0;
+    return cut_groups(p, 2, groups < 1 ? 1 : groups, list_at(work, p));
+}
+
+void normeq_group_rows(double *const *Xcol, const double *y, const double *v, const double *f,
+                       int n, int k, int divide, int group, int first, int last, double *work)
+{
+    const int p = (int)padded_width(k);
+    const int *list = list_at(work, p);
+    if (group >= list[0]) return;
+    normeq_job job = {Xcol, y, v, f, n, k, divide, p, work, list + 1 + kMaxGroups + 1,
+                      have_avx2()};
+    normeq_tile_rows(&job, list[1 + group], list[2 + group], first, last,
+                     buffer_at(work, p, group));
+}
+
+int normeq_row_width(int k) { return (int)padded_width(k); }
+
+void normeq_scale_rows(double *const *Xcol, const double *y, const double *v, const double *f,
+                       int n, int k, int divide, int first, int last, double *S)
+{
+    const int p = (int)padded_width(k);
+    const int avx2 = have_avx2();
+    for (int j0 = first; j0 < last; j0 += kBlock) {
+        const int j1 = j0 + kBlock < last ? j0 + kBlock : last;
+        scale_block(Xcol, y, v, f, n, k, divide, j0, j1, p, NULL, avx2, S + (size_t)(j0 - first) * p);
+    }
+}
+
+void normeq_group_scaled(int k, int group, const double *S, int rows, double *work)
+{
+    const int p = (int)padded_width(k);
+    const int *list = list_at(work, p);
+    if (group >= list[0]) return;
+    const int *tiles = list + 1 + kMaxGroups + 1;
+    const int first = list[1 + group], last = list[2 + group];
+#ifdef GIBBS_NORMEQ_AVX2
+    if (have_avx2()) {
+        block_tiles_avx2(S, rows, p, tiles, first, last, work);
+        return;
+    }
+#endif
+    for (int t = first; t < last; t++) tile_rows(S, rows, p, tiles[2 * t], tiles[2 * t + 1], work);
+}
+
+struct normeq_call {
+    double *const *Xcol;
+    const double *y, *v;
+    int n, k, divide;
+    double *work;
+};
+
+/* part w: the tiles of group w over all observations */
+static void normeq_part(void *ctx, int part, int nparts)
+{
+    (void)nparts;
+    const normeq_call *c = (const normeq_call *)ctx;
+    normeq_group_rows(c->Xcol, c->y, c->v, NULL, c->n, c->k, c->divide, part, 0, c->n, c->work);
+}
+
 void normeq(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
             double **A, double *b, double *work, par_pool *pool)
 {
-    const int p = (int)padded_width(k);
-    double *G = work;
-    for (int i = 0; i < p * p; i++) G[i] = 0.0;
-
-    /* the list of tiles in the workspace after the sums and the block
-     * buffers */
-    const size_t buffers = (size_t)par_count(pool) * kBlock * p;
-    int *tiles = (int *)(work + (size_t)p * p + buffers);
-    const int ntiles = tile_list(p, tiles);
-    normeq_job job = {Xcol, y, v, n, k, divide, p, G, tiles, ntiles, have_avx2()};
     /* every thread scales, block by block, the columns its own tiles
      * read and keeps its blocks in its own cache */
-    par_run(pool, normeq_part, &job);
-    store_sums(G, p, k, A, b);
+    normeq_share(k, par_count(pool), divide, work);
+    normeq_call call = {Xcol, y, v, n, k, divide, work};
+    par_run(pool, normeq_part, &call);
+    store_sums(work, (int)padded_width(k), k, A, b);
 }
 
-/* In row ranges: the sums first, then one block buffer, then the list of
- * tiles (within normeq_worksize(k, 1)).  Each entry's sum takes the rows
- * of the ranges in the order given, so consecutive ranges from 0 to n
- * give normeq's sums exactly. */
+/* In row ranges: each entry's sum takes the rows of the ranges in the
+ * order given, so consecutive ranges from 0 to n give normeq's sums
+ * exactly. */
 int normeq_row_block(void) { return kBlock; }
 
 void normeq_clear(int k, double *work)
 {
-    const int p = (int)padded_width(k);
-    for (int i = 0; i < p * p; i++) work[i] = 0.0;
+    normeq_share(k, 1, 0, work);
 }
 
 void normeq_rows(double *const *Xcol, const double *y, const double *v, int n, int k, int divide,
                  int first, int last, double *work)
 {
-    const int p = (int)padded_width(k);
-    double *S = work + (size_t)p * p;
-    int *tiles = (int *)(S + (size_t)kBlock * p);
-    const int ntiles = tile_list(p, tiles);
-    normeq_job job = {Xcol, y, v, n, k, divide, p, work, tiles, ntiles, have_avx2()};
-    normeq_tile_rows(&job, 0, ntiles, first, last, S);
+    normeq_group_rows(Xcol, y, v, NULL, n, k, divide, 0, first, last, work);
 }
 
 void normeq_store(int k, const double *work, double **A, double *b)

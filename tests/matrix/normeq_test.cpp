@@ -110,7 +110,69 @@ TEST(NormalEquations, one_pass_equals_scale_transpose_and_products_bit_for_bit)
                 expect_same(A, b, Ap, bp, k, shape + " ranges of " + std::to_string(step) + " rows");
                 mat_free(A, 0, k - 1, 0);
             }
+            // shared among threads: the groups of tiles in turn over
+            // ranges of rows, the last group first (any group may run ahead
+            // of any other), with the factors formed here or given
+            std::vector<double> f(n);
+            for (int j = 0; j < n; j++) f[j] = divide ? sqrt(v[j]) : 1.0 / sqrt(v[j]);
+            for (int threads : {2, 3, 6, 8, 64}) {
+                for (int given = 0; given <= 1; given++) {
+                    double **A = mat_alloc(0, k - 1, 0, k - 1);
+                    std::vector<double> b(k), work(normeq_worksize(k, threads));
+                    const int groups = normeq_share(k, threads, divide, work.data());
+                    ASSERT_GE(groups, 1);
+                    ASSERT_LE(groups, threads);
+                    const int step = 2 * normeq_row_block();
+                    for (int first = 0; first < n; first += step)
+                        for (int g = groups - 1; g >= 0; g--)
+                            normeq_group_rows(cols.data(), y.data(), v.data(),
+                                              given ? f.data() : NULL, n, k, divide, g, first,
+                                              first + step < n ? first + step : n, work.data());
+                    normeq_store(k, work.data(), A, b.data());
+                    expect_same(A, b, Ap, bp, k,
+                                shape + " in " + std::to_string(groups) + " groups" +
+                                    (given ? ", factors given" : ""));
+                    mat_free(A, 0, k - 1, 0);
+                }
+                // each block scaled once, the groups carried down it in
+                // turn, the last first, blocks of any length
+                double **A = mat_alloc(0, k - 1, 0, k - 1);
+                std::vector<double> b(k), work(normeq_worksize(k, threads));
+                const int groups = normeq_share_scaled(k, threads, work.data());
+                const int step = 3 * normeq_row_block() / 2;
+                std::vector<double> S((size_t)step * normeq_row_width(k));
+                for (int first = 0; first < n; first += step) {
+                    const int last = first + step < n ? first + step : n;
+                    normeq_scale_rows(cols.data(), y.data(), v.data(),
+                                      threads % 2 ? f.data() : NULL, n, k, divide, first, last,
+                                      S.data());
+                    for (int g = groups - 1; g >= 0; g--)
+                        normeq_group_scaled(k, g, S.data(), last - first, work.data());
+                }
+                normeq_store(k, work.data(), A, b.data());
+                expect_same(A, b, Ap, bp, k,
+                            shape + " scaled blocks, " + std::to_string(groups) + " groups");
+                mat_free(A, 0, k - 1, 0);
+            }
             mat_free(Ap, 0, k - 1, 0);
+        }
+    }
+}
+
+TEST(NormalEquations, tiles_are_cut_into_as_many_groups_as_threads_where_there_are_enough)
+{
+    // (k, threads, least groups, most groups): one group per tile where
+    // there are fewer tiles than threads (k = 10: six tiles of four
+    // columns, ys among them); groups of about equal cost otherwise, which
+    // with many small tiles may leave a thread or two of many without
+    const int kCases[][4] = {{1, 8, 1, 1}, {3, 8, 1, 1}, {4, 8, 3, 3}, {10, 8, 6, 6},
+                             {10, 4, 4, 4}, {40, 8, 8, 8}, {40, 1, 1, 1}, {200, 64, 56, 64}};
+    for (const auto &c : kCases) {
+        std::vector<double> work(normeq_worksize(c[0], c[1]));
+        for (int divide = 0; divide <= 1; divide++) {
+            const int groups = normeq_share(c[0], c[1], divide, work.data());
+            EXPECT_GE(groups, c[2]) << "k " << c[0] << " threads " << c[1] << " divide " << divide;
+            EXPECT_LE(groups, c[3]) << "k " << c[0] << " threads " << c[1] << " divide " << divide;
         }
     }
 }
