@@ -17,6 +17,7 @@
 #include <string.h>
 
 #include "distributions.h"
+#include "enclose.h"
 #include "random.h"
 #include "rawstep.h"
 
@@ -282,9 +283,9 @@ struct gamma_setup gamma_remembered = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
 static float gdq(float t, float v, const struct gamma_setup *gs)
 {
     if (fabs((double)v) > 0.25)
-        return (float)((double)gs->q0 - (double)gs->s * (double)t +
-                       (double)t * (double)t * 0.25 +
-                       ((double)gs->s2 + (double)gs->s2) * xlog(1.0 + (double)v));
+        return affine_log_float((double)gs->q0 - (double)gs->s * (double)t +
+                                    (double)t * (double)t * 0.25,
+                                (double)gs->s2 + (double)gs->s2, 1.0 + (double)v);
     double poly = ((((((double)a7 * (double)v + (double)a6) * (double)v +
                        (double)a5) * (double)v + (double)a4) * (double)v +
                      (double)a3) * (double)v + (double)a2) * (double)v +
@@ -373,7 +374,7 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
     if (x > 0.0f) {
         v = (float)((double)t / ((double)gs->s + (double)gs->s));
         qq = gdq(t, v, gs);
-        if (xlog(1.0 - (double)u) <= (double)qq)
+        if (log_at_most(1.0 - (double)u, (double)qq))
             return g;
     }
 
@@ -394,19 +395,19 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
                            (double)e3) * (double)qq + (double)e2) * (double)qq +
                          (double)e1) * (double)qq);
         } else if (qq < 15.0) {
-            w = (float)(xexp((double)qq) - 1.0);
+            w = exp_less1_float((double)qq);
         } else {
             /* exp(q) - 1 would overflow single precision: test the
              * product exp(q) * exp(e - t^2/2) as one exponent */
             double arg = (double)qq + (double)e - (double)t * (double)t * 0.5;
             if (arg > 87.49823)
                 break;
-            if ((double)gs->c * fabs((double)u) > xexp(arg))
+            if (above_scaled_exp((double)gs->c * fabs((double)u), 1.0, arg))
                 continue;
             break;
         }
-        if ((double)gs->c * fabs((double)u) >
-            (double)w * xexp((double)e - (double)t * (double)t * 0.5))
+        if (above_scaled_exp((double)gs->c * fabs((double)u), (double)w,
+                             (double)e - (double)t * (double)t * 0.5))
             continue;
         break;
     }
