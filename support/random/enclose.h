@@ -15,9 +15,9 @@
  * m r rounded (2^-53 on z), the series' roundings (below 2^-61), -log r
  * rounded (xlog, 2^-54), ln 2 in two parts (e ln2_hi exact, |e| <= 60)
  * and the two last additions (2^-53 relative each, on values below
- * |log x| + 2^-7): in all below 2^-50 + 2^-52 |log x|.  The bound taken,
- * (|v| + 1) 2^-48 about the value v, covers that four times over,
- * including the rounding of the bounds themselves.
+ * |log x| + 2^-7): in all below 2^-50 + 2^-52 |log x| < 2^-46.4, as
+ * |log x| < 42.  The bounds taken, v -+ 2^-45 about the value v, cover
+ * that with their own rounding (below 2^-48).
  *
  * exp, for |x| <= 700: x = (k/64) ln 2 + r, k = round(64 x / ln 2) =
  * 64 e + j, |r| <= ln(2)/128 + 2^-60; ln(2)/64 in two parts (k l1 exact
@@ -25,8 +25,8 @@
  * exp x = 2^e 2^(j/64) exp(r), exp(r) by its series to r^4 (truncation
  * below 2^-44.4 relative), 2^(j/64) from xpow (within 1 ulp).  With the
  * roundings (below 2^-50 in all) the relative error stays below 2^-44;
- * the bound taken, 2^-42 of the value, covers it with the rounding of the
- * bounds. */
+ * the bounds taken, v (1 -+ 2^-41) about the value v, cover it with
+ * their own rounding. */
 #ifndef SUPPORT_RANDOM_ENCLOSE_H
 #define SUPPORT_RANDOM_ENCLOSE_H
 
@@ -70,13 +70,13 @@ static inline int log_enclose(double x, double *lo, double *hi)
     const int i = (int)((b >> 45) & 127);
     const double m = enclose_double((b & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
     const double z = m * enclose_tab.recip[i] - 1.0;
-    const double p =
-        z + (z * z) * (-0.5 + z * (0x1.5555555555555p-2 + z * (-0.25 + z * 0.2)));
+    /* the series in two halves beside each other (Estrin) */
+    const double z2 = z * z;
+    const double p = z + z2 * ((-0.5 + z * 0x1.5555555555555p-2) + z2 * (-0.25 + z * 0.2));
     const double de = (double)e;
     const double v = (de * ln2_hi + enclose_tab.neglog[i]) + (p + de * ln2_lo);
-    const double err = ((v < 0.0 ? -v : v) + 1.0) * 0x1p-48;
-    *lo = v - err;
-    *hi = v + err;
+    *lo = v - 0x1p-45;
+    *hi = v + 0x1p-45;
     return 1;
 }
 
@@ -92,15 +92,14 @@ static inline int exp_enclose(double x, double *lo, double *hi)
     const double kd = t - shift;
     const int k = (int)(int64_t)(enclose_bits(t) - enclose_bits(shift));
     const double r = (x - kd * l1) - kd * l2;
-    const double p = 1.0 + (r + (r * r) * (0.5 + r * (0x1.5555555555555p-3 +
-                                                      r * 0x1.5555555555555p-5)));
+    const double r2 = r * r;
+    const double p = 1.0 + (r + r2 * ((0.5 + r * 0x1.5555555555555p-3) + r2 * 0x1.5555555555555p-5));
     const int j = k & 63;
     const int ex = (k - j) / 64;
     const double v = (enclose_tab.pow2[j] * p) *
                      enclose_double((uint64_t)(ex + 1023) << 52);
-    const double err = v * 0x1p-42;
-    *lo = v - err;
-    *hi = v + err;
+    *lo = v * (1.0 - 0x1p-41);
+    *hi = v * (1.0 + 0x1p-41);
     return 1;
 }
 

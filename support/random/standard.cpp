@@ -280,7 +280,8 @@ struct gamma_setup gamma_remembered = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
 
 /* ln of the normal-to-gamma density ratio at t; series in v = t/(2s) near 0
  * to avoid the cancellation in ln(1 + v) - v */
-static float gdq(float t, float v, const struct gamma_setup *gs)
+static inline __attribute__((always_inline)) float gdq(float t, float v,
+                                                       const struct gamma_setup *gs)
 {
     if (fabs((double)v) > 0.25)
         return affine_log_float((double)gs->q0 - (double)gs->s * (double)t +
