@@ -31,8 +31,8 @@
 #define SUPPORT_RANDOM_ENCLOSE_H
 
 #include <stdint.h>
-#include <string.h>
 
+#include "dd.h" /* bits_of, from_bits */
 #include "distributions.h"
 #include "rawstep.h"
 
@@ -44,31 +44,17 @@ struct enclose_tables {
 /* filled when the module is loaded (enclose.cpp) */
 extern struct enclose_tables enclose_tab RNG_HIDDEN;
 
-static inline uint64_t enclose_bits(double x)
-{
-    uint64_t b;
-    memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-static inline double enclose_double(uint64_t b)
-{
-    double x;
-    memcpy(&x, &b, sizeof x);
-    return x;
-}
-
 /* 1 and lo <= log(x) <= hi for 2^-60 <= x < 2^61; 0 otherwise (zero,
  * negative, not finite or outside that range) */
 static inline int log_enclose(double x, double *lo, double *hi)
 {
     static const double ln2_hi = 0x1.62e42fefa3800p-1; /* 42 bits: e ln2_hi exact */
     static const double ln2_lo = 0x1.ef35793c76730p-45;
-    const uint64_t b = enclose_bits(x);
+    const uint64_t b = bits_of(x);
     const int e = (int)(b >> 52) - 1023; /* the sign bit sends negative x out of range */
     if ((unsigned)(e + 60) > 120u) return 0;
     const int i = (int)((b >> 45) & 127);
-    const double m = enclose_double((b & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
+    const double m = from_bits((b & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
     const double z = m * enclose_tab.recip[i] - 1.0;
     /* the series in two halves beside each other (Estrin) */
     const double z2 = z * z;
@@ -90,14 +76,14 @@ static inline int exp_enclose(double x, double *lo, double *hi)
     if (!(x >= -700.0 && x <= 700.0)) return 0;
     const double t = x * inv + shift;
     const double kd = t - shift;
-    const int k = (int)(int64_t)(enclose_bits(t) - enclose_bits(shift));
+    const int k = (int)(int64_t)(bits_of(t) - bits_of(shift));
     const double r = (x - kd * l1) - kd * l2;
     const double r2 = r * r;
     const double p = 1.0 + (r + r2 * ((0.5 + r * 0x1.5555555555555p-3) + r2 * 0x1.5555555555555p-5));
     const int j = k & 63;
     const int ex = (k - j) / 64;
     const double v = (enclose_tab.pow2[j] * p) *
-                     enclose_double((uint64_t)(ex + 1023) << 52);
+                     from_bits((uint64_t)(ex + 1023) << 52);
     *lo = v * (1.0 - 0x1p-41);
     *hi = v * (1.0 + 0x1p-41);
     return 1;

@@ -71,29 +71,28 @@ std::vector<double> exp_arguments()
     return x;
 }
 
-TEST(Enclose, log_holds_xlog_well_inside_its_bounds)
-{
-    for (double x : log_arguments()) {
-        double lo, hi;
-        ASSERT_TRUE(log_enclose(x, &lo, &hi)) << x;
-        const double y = xlog(x);
-        ASSERT_TRUE(lo <= y && y <= hi) << std::hexfloat << x << " " << lo << " " << hi;
-        // the bounds claim four times the error: xlog lies in the middle half
-        const double quarter = 0.25 * (hi - lo);
-        ASSERT_TRUE(lo + quarter <= y && y <= hi - quarter) << std::hexfloat << x;
-    }
-}
+struct Function {
+    const char *name;
+    int (*enclose)(double, double *, double *);
+    double (*rounded)(double);
+    std::vector<double> (*arguments)();
+};
+const Function kFunctions[] = {{"log", log_enclose, xlog, log_arguments},
+                               {"exp", exp_enclose, xexp, exp_arguments}};
 
-TEST(Enclose, exp_holds_xexp_well_inside_its_bounds)
+TEST(Enclose, bounds_hold_the_correctly_rounded_value_well_inside)
 {
-    for (double x : exp_arguments()) {
-        double lo, hi;
-        ASSERT_TRUE(exp_enclose(x, &lo, &hi)) << x;
-        const double y = xexp(x);
-        ASSERT_TRUE(lo <= y && y <= hi) << std::hexfloat << x << " " << lo << " " << hi;
-        const double quarter = 0.25 * (hi - lo);
-        ASSERT_TRUE(lo + quarter <= y && y <= hi - quarter) << std::hexfloat << x;
-    }
+    for (const Function &f : kFunctions)
+        for (double x : f.arguments()) {
+            double lo, hi;
+            ASSERT_TRUE(f.enclose(x, &lo, &hi)) << f.name << " " << x;
+            const double y = f.rounded(x);
+            ASSERT_TRUE(lo <= y && y <= hi)
+                << f.name << std::hexfloat << " " << x << " " << lo << " " << hi;
+            // the bounds claim twice the error at least: y in their middle half
+            const double quarter = 0.25 * (hi - lo);
+            ASSERT_TRUE(lo + quarter <= y && y <= hi - quarter) << f.name << std::hexfloat << " " << x;
+        }
 }
 
 TEST(Enclose, arguments_outside_the_ranges_are_refused)
