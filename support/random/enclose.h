@@ -93,17 +93,49 @@ static inline int exp_enclose(double x, double *lo, double *hi)
  * with the correctly rounded function that follows it (the plain form,
  * GIBBS_PLAIN_PATHS, takes that form alone). */
 
-/* xlog(x) <= y */
-static inline bool log_at_most(double x, double y)
+/* c xlog(x) <= y; for c > 0, c xlog(x) is monotone in xlog(x) (other c
+ * take the plain form) */
+static inline bool scaled_log_at_most(double c, double x, double y)
+{
+#ifndef GIBBS_PLAIN_PATHS
+    double lo, hi;
+    if (c > 0.0 && log_enclose(x, &lo, &hi)) {
+        if (c * hi <= y) return true;
+        if (c * lo > y) return false;
+    }
+#endif
+    return c * xlog(x) <= y;
+}
+
+/* xlog(x) <= y (the product by 1 exact) */
+static inline bool log_at_most(double x, double y) { return scaled_log_at_most(1.0, x, y); }
+
+/* (float)(-xlog(x)) */
+static inline float neg_log_float(double x)
 {
 #ifndef GIBBS_PLAIN_PATHS
     double lo, hi;
     if (log_enclose(x, &lo, &hi)) {
-        if (hi <= y) return true;
-        if (lo > y) return false;
+        const float flo = (float)(-hi), fhi = (float)(-lo);
+        if (flo == fhi) return flo;
     }
 #endif
-    return xlog(x) <= y;
+    return (float)(-xlog(x));
+}
+
+/* (float)xexp(xlog(x) / a); for a > 0, xlog(x) / a rounded is monotone
+ * in xlog(x), and so is the rest (other a take the plain form) */
+static inline float exp_log_ratio_float(double x, double a)
+{
+#ifndef GIBBS_PLAIN_PATHS
+    double llo, lhi, lo, hi, dummy;
+    if (a > 0.0 && log_enclose(x, &llo, &lhi) && exp_enclose(llo / a, &lo, &dummy) &&
+        exp_enclose(lhi / a, &dummy, &hi)) {
+        const float flo = (float)lo, fhi = (float)hi;
+        if (flo == fhi) return flo;
+    }
+#endif
+    return (float)xexp(xlog(x) / a);
 }
 
 /* (float)(p + q xlog(x)) for q > 0, where it is monotone in xlog(x) */

@@ -303,14 +303,14 @@ static float gamma_gs(float a, Stream *st)
     for (;;) {
         p = (float)((double)b0 * (double)UNIF(st));
         if (p < 1.0f) {
-            g = (float)xexp(xlog((double)p) / (double)a);
+            g = exp_log_ratio_float((double)p, (double)a);
             e = expo_body(st);
             if (e >= g)
                 return g;
         } else {
-            g = (float)(-xlog(((double)b0 - (double)p) / (double)a));
+            g = neg_log_float(((double)b0 - (double)p) / (double)a);
             e = expo_body(st);
-            if ((1.0 - (double)a) * xlog((double)g) <= (double)e)
+            if (scaled_log_at_most(1.0 - (double)a, (double)g, (double)e))
                 return g;
         }
     }

@@ -118,7 +118,8 @@ TEST(Enclose, decisions_equal_the_correctly_rounded_forms_on_and_off_their_edges
 {
     std::mt19937_64 gen(11u);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    int open_log = 0, open_affine = 0, open_expm = 0, open_scaled = 0;
+    int open_log = 0, open_affine = 0, open_expm = 0, open_scaled = 0, open_slog = 0,
+        open_neg = 0, open_ratio = 0;
     for (int i = 0; i < 20000; i++) {
         double lo, hi;
         // the quotient test xlog(1 - u) <= q: q on xlog's value and next to it
@@ -160,12 +161,43 @@ TEST(Enclose, decisions_equal_the_correctly_rounded_forms_on_and_off_their_edges
                 << std::hexfloat << cu << " " << w << " " << t;
         exp_enclose(t, &lo, &hi);
         open_scaled += prod > w * lo && !(prod > w * hi);
+        // the shapes below 1: (1 - a) xlog(g) <= e, (float)(-xlog(q)) and
+        // (float)xexp(xlog(p) / a), each placed on its edge and off it
+        const double a = (double)(float)(0.01 + 0.98 * unit(gen));
+        const double gx = (double)(float)(1.0 + 10.0 * unit(gen));
+        const double sl = (1.0 - a) * xlog(gx);
+        for (double e : {sl, std::nextafter(sl, -INFINITY), std::nextafter(sl, INFINITY),
+                         (double)(float)sl, sl + 1e-3})
+            ASSERT_EQ(scaled_log_at_most(1.0 - a, gx, e), (1.0 - a) * xlog(gx) <= e)
+                << std::hexfloat << a << " " << gx << " " << e;
+        log_enclose(gx, &lo, &hi);
+        open_slog += (1.0 - a) * lo <= sl && !((1.0 - a) * hi <= sl);
+
+        const double mneg = float_midpoint((float)(1.0 + 15.0 * unit(gen)));
+        for (double q : {xexp(-mneg), 0.3679 * unit(gen) + 1e-9}) {
+            ASSERT_EQ(neg_log_float(q), (float)(-xlog(q))) << std::hexfloat << q;
+            log_enclose(q, &lo, &hi);
+            open_neg += (float)(-hi) != (float)(-lo);
+        }
+
+        const double mratio = float_midpoint((float)(0.02 + 0.97 * unit(gen)));
+        for (double pr : {xexp(a * xlog(mratio)), (double)(float)unit(gen)}) {
+            ASSERT_EQ(exp_log_ratio_float(pr, a), (float)xexp(xlog(pr) / a))
+                << std::hexfloat << pr << " " << a;
+            double llo, lhi, elo, ehi, d;
+            log_enclose(pr, &llo, &lhi);
+            if (exp_enclose(llo / a, &elo, &d) && exp_enclose(lhi / a, &d, &ehi))
+                open_ratio += (float)elo != (float)ehi;
+        }
     }
     // the cases on the edges did reach the correctly rounded functions
     EXPECT_GT(open_log, 10000);
     EXPECT_GT(open_affine, 10000);
     EXPECT_GT(open_expm, 10000);
     EXPECT_GT(open_scaled, 10000);
+    EXPECT_GT(open_slog, 10000);
+    EXPECT_GT(open_neg, 10000);
+    EXPECT_GT(open_ratio, 10000);
 }
 
 }  // namespace
