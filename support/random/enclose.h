@@ -124,15 +124,20 @@ static inline float neg_log_float(double x)
 }
 
 /* (float)xexp(xlog(x) / a); for a > 0, xlog(x) / a rounded is monotone
- * in xlog(x), and so is the rest (other a take the plain form) */
+ * in xlog(x), and so is the rest (other a take the plain form).  With
+ * y <= xlog(x) / a <= y + dy rounded, the exponential lies within the
+ * bounds of exp(y) widened by exp(dy) <= 1 + 2 dy (dy <= 1; the product's
+ * rounding is far inside the bounds' own margin). */
 static inline float exp_log_ratio_float(double x, double a)
 {
 #ifndef GIBBS_PLAIN_PATHS
-    double llo, lhi, lo, hi, dummy;
-    if (a > 0.0 && log_enclose(x, &llo, &lhi) && exp_enclose(llo / a, &lo, &dummy) &&
-        exp_enclose(lhi / a, &dummy, &hi)) {
-        const float flo = (float)lo, fhi = (float)hi;
-        if (flo == fhi) return flo;
+    double llo, lhi, lo, hi;
+    if (a > 0.0 && log_enclose(x, &llo, &lhi)) {
+        const double y = llo / a, dy = lhi / a - y;
+        if (dy <= 1.0 && exp_enclose(y, &lo, &hi)) {
+            const float flo = (float)lo, fhi = (float)(hi * (1.0 + 2.0 * dy));
+            if (flo == fhi) return flo;
+        }
     }
 #endif
     return (float)xexp(xlog(x) / a);
