@@ -11,16 +11,16 @@
  * log, for 2^-60 <= x < 2^61: x = 2^e m, m in [1, 2); c = 1 + (i + 1/2)/128
  * is the centre of m's interval of width 1/128 and r = 1/c rounded;
  * log x = e ln 2 - log r + log(1 + z), z = m r - 1 (|z| <= 2^-8 + 2^-52),
- * log(1 + z) by its series to z^5 (truncation below 2^-50.6).  Errors:
+ * log(1 + z) by its series to z^5 (truncation below 2^-50.5).  Errors:
  * m r rounded (2^-53 on z), the series' roundings (below 2^-61), -log r
  * rounded (xlog, 2^-54), ln 2 in two parts (e ln2_hi exact, |e| <= 60)
  * and the two last additions (2^-53 relative each, on values below
- * |log x| + 2^-7): in all below 2^-50 + 2^-52 |log x| < 2^-46.4, as
- * |log x| < 42.  The bounds taken, v -+ 2^-45 about the value v, cover
+ * |log x| + 2^-7): in all below 2^-49.9 + 2^-52 |log x| < 2^-46.4, as
+ * |log x| < 42.3.  The bounds taken, v -+ 2^-45 about the value v, cover
  * that with their own rounding (below 2^-48).
  *
  * exp, for |x| <= 700: x = (k/64) ln 2 + r, k = round(64 x / ln 2) =
- * 64 e + j, |r| <= ln(2)/128 + 2^-60; ln(2)/64 in two parts (k l1 exact
+ * 64 e + j, |r| <= (1 + 2^-35) ln(2)/128; ln(2)/64 in two parts (k l1 exact
  * for |k| < 2^17, and x - k l1 exact by Sterbenz's lemma);
  * exp x = 2^e 2^(j/64) exp(r), exp(r) by its series to r^4 (truncation
  * below 2^-44.4 relative), 2^(j/64) from xpow (within 1 ulp).  With the
