@@ -426,13 +426,14 @@ float gamma_stream(float a, struct gamma_setup *gs, struct rng_stream *st)
 static const int kAheadRun = 512;
 
 #ifndef GIBBS_PLAIN_PATHS
-/* Runs drawn ahead of shapes below 1 take the logarithms and
- * exponentials of several variates together (xlog_vec, xexp_vec): a pass
- * of GS takes one uniform and one exponential deviate whatever it
- * decides, so several passes are drawn ahead and decided together, in
- * order, each accepting pass ending a variate; at the end of the run the
- * reader goes back to just after the last variate the run keeps.  Every value and every
- * raw value taken is that of the variates drawn one after another.
+/* Runs drawn ahead of shapes below 1 decide several passes of GS
+ * together, so that the chains of their logarithms and exponentials (on
+ * the enclosures of enclose.h) overlap: a pass of GS takes one uniform
+ * and one exponential deviate whatever it decides, so several passes are
+ * drawn ahead and decided together, in order, each accepting pass ending
+ * a variate; at the end of the run the reader goes back to just after
+ * the last variate the run keeps.  Every value and every raw value taken
+ * is that of the variates drawn one after another.
  *
  * GD (shapes of at least 1) stays one variate after another: its first
  * attempt takes no logarithm unless it reaches the quotient test (2 to
@@ -468,8 +469,6 @@ static int gs_run(float a, struct rng_ahead *r, int cap, long long limit, float 
     float p[kGsAhead], e[kGsAhead], g[kGsAhead];
     bool accept[kGsAhead];
     long long pos[kGsAhead]; /* the position after each pass */
-    double arg[kGsAhead], lg[kGsAhead], arg1[kGsAhead], r1[kGsAhead], arg2[kGsAhead],
-        r2[kGsAhead];
     int count = 0;
     if (!(count < cap && rng_ahead_used(r) < limit)) return 0;
     /* the passes held, decided, start the next variate; at0 is the reader's
@@ -483,28 +482,15 @@ static int gs_run(float a, struct rng_ahead *r, int cap, long long limit, float 
             e[i] = expo_body(r);
             pos[i] = rng_ahead_used(r);
         }
-        /* ln p, or ln((b0 - p) / a); then exp(ln(p) / a), or ln g */
-        const int fresh = kGsAhead - held;
-        for (int i = held; i < kGsAhead; i++)
-            arg[i - held] = p[i] < 1.0f ? (double)p[i] : ((double)b0 - (double)p[i]) / (double)a;
-        xlog_vec(fresh, arg, lg);
-        int n1 = 0, n2 = 0;
+        /* each pass decided as gamma_gs decides it, on the enclosures
+         * (the passes are independent, so their chains overlap) */
         for (int i = held; i < kGsAhead; i++) {
             if (p[i] < 1.0f) {
-                arg1[n1++] = lg[i - held] / (double)a;
-            } else {
-                g[i] = (float)(-lg[i - held]);
-                arg2[n2++] = (double)g[i];
-            }
-        }
-        xexp_vec(n1, arg1, r1);
-        xlog_vec(n2, arg2, r2);
-        for (int i = held, k1 = 0, k2 = 0; i < kGsAhead; i++) {
-            if (p[i] < 1.0f) {
-                g[i] = (float)r1[k1++];
+                g[i] = exp_log_ratio_float((double)p[i], (double)a);
                 accept[i] = e[i] >= g[i];
             } else {
-                accept[i] = (1.0 - (double)a) * r2[k2++] <= (double)e[i];
+                g[i] = neg_log_float(((double)b0 - (double)p[i]) / (double)a);
+                accept[i] = scaled_log_at_most(1.0 - (double)a, (double)g[i], (double)e[i]);
             }
         }
 
