@@ -10,7 +10,9 @@
  * Every named quantity is single precision.  Each expression is evaluated
  * in double and rounded to float only where it is assigned; the casts below
  * spell that out, because the draws for a seed depend on where rounding
- * happens.  The order in which uniforms are taken is equally fixed.
+ * happens.  The order in which uniforms are taken is equally fixed.  The
+ * gamma variates' tests decide their exponentials and logarithms on the
+ * enclosures of enclose.h, with the results of xexp and xlog themselves.
  */
 #include <math.h>
 #include <stdint.h>
