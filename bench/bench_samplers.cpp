@@ -6,7 +6,8 @@
 // grows with n.  The per_draw counter is the time of a call over its draws.
 // The thread count is the modules' own default unless GIBBS_THREADS is set.
 // GIBBS_BENCH_BEFORE_MEX_DIR=<dir> also times the modules built there (an
-// older tree's), each size beside this build's, in the same run.
+// older tree's), each size beside this build's, in the same run;
+// GIBBS_BENCH_CPU_TIME=1 times the process's processor time.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -166,19 +167,27 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     const char *before = getenv("GIBBS_BENCH_BEFORE_MEX_DIR");
     const bool beside = before && *before;
+    // GIBBS_BENCH_CPU_TIME=1: the process's processor time instead of the
+    // wall clock, which time shared with other work on a busy machine
+    // inflates less
+    const char *cpu = getenv("GIBBS_BENCH_CPU_TIME");
+    const bool cpu_time = cpu && *cpu == '1';
     struct {
         const char *name;
         void (*fn)(benchmark::State &, bool);
     } chains[] = {{"BM_tembrik", BM_tembrik}, {"BM_nuvask", BM_nuvask}};
     for (const auto &c : chains)
         for (const auto &z : kChainSizes)
-            for (int b = beside ? 1 : 0; b >= 0; b--)
-                benchmark::RegisterBenchmark(b ? (std::string(c.name) + "_before").c_str() : c.name,
-                                             c.fn, b != 0)
-                    ->Args({z[0], z[1], z[2]})
-                    ->Unit(benchmark::kMillisecond)
-                    ->MeasureProcessCPUTime()
-                    ->UseRealTime();
+            for (int b = beside ? 1 : 0; b >= 0; b--) {
+                benchmark::internal::Benchmark *bm =
+                    benchmark::RegisterBenchmark(
+                        b ? (std::string(c.name) + "_before").c_str() : c.name, c.fn, b != 0)
+                        ->Args({z[0], z[1], z[2]})
+                        ->Unit(benchmark::kMillisecond)
+                        ->MeasureProcessCPUTime();
+                if (!cpu_time)
+                    bm->UseRealTime();
+            }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

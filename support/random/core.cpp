@@ -441,12 +441,33 @@ void rng_stream_block(struct rng_stream *st, int count, int *out)
     for (; done < count; done++) out[done] = rng_stream_raw(st);
 }
 
+/* unif01 of each raw value: one product and one rounding, the same on
+ * either kernel (AVX2 takes four at a time, in the same rounding) */
+static inline __attribute__((always_inline)) void block_unif01(const int *raw, float *u)
+{
+    for (int t = 0; t < RNG_AHEAD; t++) u[t] = (float)(raw[t] * 4.656613057e-10);
+}
+
+static void block_unif01_plain(const int *raw, float *u) { block_unif01(raw, u); }
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) static void block_unif01_avx2(const int *raw, float *u)
+{
+    block_unif01(raw, u);
+}
+#endif
+
 void rng_ahead_refill(struct rng_ahead *r)
 {
     int raw[RNG_AHEAD];
     r->at = r->next;
     rng_stream_block(&r->next, RNG_AHEAD, raw);
-    for (int t = 0; t < RNG_AHEAD; t++) r->u[t] = (float)(raw[t] * 4.656613057e-10);
+#if defined(__x86_64__) || defined(__i386__)
+    if (!lanes_forced_plain && lanes_have_avx2())
+        block_unif01_avx2(raw, r->u);
+    else
+#endif
+        block_unif01_plain(raw, r->u);
     r->pos = 0;
     r->len = RNG_AHEAD;
 }

@@ -10,13 +10,16 @@
  * Every named quantity is single precision.  Each expression is evaluated
  * in double and rounded to float only where it is assigned; the casts below
  * spell that out, because the draws for a seed depend on where rounding
- * happens.  The order in which uniforms are taken is equally fixed.
+ * happens.  The order in which uniforms are taken is equally fixed.  The
+ * gamma variates' tests decide their exponentials and logarithms on the
+ * enclosures of enclose.h, with the results of xexp and xlog themselves.
  */
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "distributions.h"
+#include "enclose.h"
 #include "random.h"
 #include "rawstep.h"
 
@@ -279,12 +282,13 @@ struct gamma_setup gamma_remembered = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
 
 /* ln of the normal-to-gamma density ratio at t; series in v = t/(2s) near 0
  * to avoid the cancellation in ln(1 + v) - v */
-static float gdq(float t, float v, const struct gamma_setup *gs)
+static inline __attribute__((always_inline)) float gdq(float t, float v,
+                                                       const struct gamma_setup *gs)
 {
     if (fabs((double)v) > 0.25)
-        return (float)((double)gs->q0 - (double)gs->s * (double)t +
-                       (double)t * (double)t * 0.25 +
-                       ((double)gs->s2 + (double)gs->s2) * xlog(1.0 + (double)v));
+        return affine_log_float((double)gs->q0 - (double)gs->s * (double)t +
+                                    (double)t * (double)t * 0.25,
+                                (double)gs->s2 + (double)gs->s2, 1.0 + (double)v);
     double poly = ((((((double)a7 * (double)v + (double)a6) * (double)v +
                        (double)a5) * (double)v + (double)a4) * (double)v +
                      (double)a3) * (double)v + (double)a2) * (double)v +
@@ -301,14 +305,14 @@ static float gamma_gs(float a, Stream *st)
     for (;;) {
         p = (float)((double)b0 * (double)UNIF(st));
         if (p < 1.0f) {
-            g = (float)xexp(xlog((double)p) / (double)a);
+            g = exp_log_ratio_float((double)p, (double)a);
             e = expo_body(st);
             if (e >= g)
                 return g;
         } else {
-            g = (float)(-xlog(((double)b0 - (double)p) / (double)a));
+            g = neg_log_float(((double)b0 - (double)p) / (double)a);
             e = expo_body(st);
-            if ((1.0 - (double)a) * xlog((double)g) <= (double)e)
+            if (scaled_log_at_most(1.0 - (double)a, (double)g, (double)e))
                 return g;
         }
     }
@@ -373,7 +377,7 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
     if (x > 0.0f) {
         v = (float)((double)t / ((double)gs->s + (double)gs->s));
         qq = gdq(t, v, gs);
-        if (xlog(1.0 - (double)u) <= (double)qq)
+        if (log_at_most(1.0 - (double)u, (double)qq))
             return g;
     }
 
@@ -394,19 +398,19 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
                            (double)e3) * (double)qq + (double)e2) * (double)qq +
                          (double)e1) * (double)qq);
         } else if (qq < 15.0) {
-            w = (float)(xexp((double)qq) - 1.0);
+            w = exp_less1_float((double)qq);
         } else {
             /* exp(q) - 1 would overflow single precision: test the
              * product exp(q) * exp(e - t^2/2) as one exponent */
             double arg = (double)qq + (double)e - (double)t * (double)t * 0.5;
             if (arg > 87.49823)
                 break;
-            if ((double)gs->c * fabs((double)u) > xexp(arg))
+            if (above_scaled_exp((double)gs->c * fabs((double)u), 1.0, arg))
                 continue;
             break;
         }
-        if ((double)gs->c * fabs((double)u) >
-            (double)w * xexp((double)e - (double)t * (double)t * 0.5))
+        if (above_scaled_exp((double)gs->c * fabs((double)u), (double)w,
+                             (double)e - (double)t * (double)t * 0.5))
             continue;
         break;
     }
@@ -424,13 +428,14 @@ float gamma_stream(float a, struct gamma_setup *gs, struct rng_stream *st)
 static const int kAheadRun = 512;
 
 #ifndef GIBBS_PLAIN_PATHS
-/* Runs drawn ahead of shapes below 1 take the logarithms and
- * exponentials of several variates together (xlog_vec, xexp_vec): a pass
- * of GS takes one uniform and one exponential deviate whatever it
- * decides, so several passes are drawn ahead and decided together, in
- * order, each accepting pass ending a variate; at the end of the run the
- * reader goes back to just after the last variate the run keeps.  Every value and every
- * raw value taken is that of the variates drawn one after another.
+/* Runs drawn ahead of shapes below 1 decide several passes of GS
+ * together, so that the chains of their logarithms and exponentials (on
+ * the enclosures of enclose.h) overlap: a pass of GS takes one uniform
+ * and one exponential deviate whatever it decides, so several passes are
+ * drawn ahead and decided together, in order, each accepting pass ending
+ * a variate; at the end of the run the reader goes back to just after
+ * the last variate the run keeps.  Every value and every raw value taken
+ * is that of the variates drawn one after another.
  *
  * GD (shapes of at least 1) stays one variate after another: its first
  * attempt takes no logarithm unless it reaches the quotient test (2 to
@@ -466,8 +471,6 @@ static int gs_run(float a, struct rng_ahead *r, int cap, long long limit, float 
     float p[kGsAhead], e[kGsAhead], g[kGsAhead];
     bool accept[kGsAhead];
     long long pos[kGsAhead]; /* the position after each pass */
-    double arg[kGsAhead], lg[kGsAhead], arg1[kGsAhead], r1[kGsAhead], arg2[kGsAhead],
-        r2[kGsAhead];
     int count = 0;
     if (!(count < cap && rng_ahead_used(r) < limit)) return 0;
     /* the passes held, decided, start the next variate; at0 is the reader's
@@ -481,28 +484,15 @@ static int gs_run(float a, struct rng_ahead *r, int cap, long long limit, float 
             e[i] = expo_body(r);
             pos[i] = rng_ahead_used(r);
         }
-        /* ln p, or ln((b0 - p) / a); then exp(ln(p) / a), or ln g */
-        const int fresh = kGsAhead - held;
-        for (int i = held; i < kGsAhead; i++)
-            arg[i - held] = p[i] < 1.0f ? (double)p[i] : ((double)b0 - (double)p[i]) / (double)a;
-        xlog_vec(fresh, arg, lg);
-        int n1 = 0, n2 = 0;
+        /* each pass decided as gamma_gs decides it, on the enclosures
+         * (the passes are independent, so their chains overlap) */
         for (int i = held; i < kGsAhead; i++) {
             if (p[i] < 1.0f) {
-                arg1[n1++] = lg[i - held] / (double)a;
-            } else {
-                g[i] = (float)(-lg[i - held]);
-                arg2[n2++] = (double)g[i];
-            }
-        }
-        xexp_vec(n1, arg1, r1);
-        xlog_vec(n2, arg2, r2);
-        for (int i = held, k1 = 0, k2 = 0; i < kGsAhead; i++) {
-            if (p[i] < 1.0f) {
-                g[i] = (float)r1[k1++];
+                g[i] = exp_log_ratio_float((double)p[i], (double)a);
                 accept[i] = e[i] >= g[i];
             } else {
-                accept[i] = (1.0 - (double)a) * r2[k2++] <= (double)e[i];
+                g[i] = neg_log_float(((double)b0 - (double)p[i]) / (double)a);
+                accept[i] = scaled_log_at_most(1.0 - (double)a, (double)g[i], (double)e[i]);
             }
         }
 

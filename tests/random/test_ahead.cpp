@@ -1,8 +1,8 @@
 // Raw values drawn ahead in lanes: the values and the end state of the raw
 // steps taken one by one, on both lane kernels, with and without the
 // antithetic flag, for block lengths around the lane and segment sizes;
-// and a reader of uniforms through blocks that hands back the stream just
-// past its last value.
+// and a reader of uniforms through blocks (on both kernels) that hands back
+// the stream just past its last value.
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,21 +62,25 @@ TEST(RawAhead, blocks_equal_the_steps_one_by_one_on_both_kernels)
     rng_lanes_force_plain(0);
 }
 
-TEST(RawAhead, reader_gives_the_streams_uniforms_and_hands_back_its_place)
+TEST(RawAhead, reader_gives_the_streams_uniforms_and_hands_back_its_place_on_both_kernels)
 {
-    for (const Start &s : kStarts)
-        for (int count : {0, 1, 1023, 1024, 1025, 3000}) {
-            rng_stream one = stream_at(s), through = one;
-            rng_ahead r;
-            rng_ahead_open(&r, &through);
-            for (int i = 0; i < count; i++) {
-                const float want = rng_stream_unif01(&one);
-                ASSERT_EQ(rng_ahead_unif01(&r), want) << "uniform " << i;
-                ASSERT_EQ(rng_ahead_used(&r), one.used) << "after uniform " << i;
+    for (int plain : {0, 1}) {
+        rng_lanes_force_plain(plain);
+        for (const Start &s : kStarts)
+            for (int count : {0, 1, 1023, 1024, 1025, 3000}) {
+                rng_stream one = stream_at(s), through = one;
+                rng_ahead r;
+                rng_ahead_open(&r, &through);
+                for (int i = 0; i < count; i++) {
+                    const float want = rng_stream_unif01(&one);
+                    ASSERT_EQ(rng_ahead_unif01(&r), want) << "uniform " << i << ", plain " << plain;
+                    ASSERT_EQ(rng_ahead_used(&r), one.used) << "after uniform " << i;
+                }
+                rng_ahead_close(&r, &through);
+                expect_same_place(through, one, "stream after closing");
             }
-            rng_ahead_close(&r, &through);
-            expect_same_place(through, one, "stream after closing");
-        }
+    }
+    rng_lanes_force_plain(0);
 }
 
 // Runs of chi-squares read ahead against the variates drawn one by one from
