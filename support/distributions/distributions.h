@@ -11,7 +11,8 @@
  * nearest), xexpm1, xlog1p and xpow are computed by one fixed sequence of
  * IEEE-754 basic operations. */
 double xexp(double x);
-double xlog(double x);
+/* xlog: inline (log_inline.h), its fast path in the caller */
+#include "log_inline.h"
 double xexpm1(double x);
 double xlog1p(double x);
 double xpow(double x, double y);

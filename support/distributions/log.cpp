@@ -104,6 +104,9 @@
 #include "elementary.h"
 #include "log_tables.h"
 
+static_assert(LOG_FINE_H == LOG_FINE_H_VALUE && LOG_FINE_L == LOG_FINE_L_VALUE,
+              "log 2 of log_inline.h as the table's generator split it");
+
 /* the reduction for x = 2^e m given by its bit pattern (positive,
  * normal): the table index, e and the exact r = m inv_i - 1 in integers.
  * With m = 1 + mant 2^-52 and inv_i = k 2^-9, m inv_i - 1 = (mant k +
@@ -287,7 +290,9 @@ static double xlog_slow(double x)
     return log_rounded(e + (i >= LOG_FOLD), i, r);
 }
 
-double xlog(double x)
+/* xlog for every argument (log_inline.h's xlog takes its fast path first
+ * and leaves the rest here) */
+double xlog_plain(double x)
 {
     const uint64_t ix = bits_of(x);
     /* positive normal numbers only (biased exponent 1..2046); zeros,
