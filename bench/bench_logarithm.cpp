@@ -1,6 +1,8 @@
 // The library's logarithm and power beside the C library's, in one run:
 // xlog and log on the same arguments (uniform in (0, 1) as the draws take
-// them, and spread over many binades), xlog_vec per element, xpow and pow
+// them, and spread over many binades), xlog_plain (the out-of-line form
+// beside xlog's inlined fast path, the previous xlog) on the same
+// arguments, xlog_vec per element, xpow and pow
 // (y = 2 as the special functions take it, a general y as the incomplete
 // beta's x^a).  Time per element over a block of 4096 arguments.
 #include <benchmark/benchmark.h>
@@ -40,6 +42,18 @@ void BM_xlog(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_xlog)->Arg(0)->Arg(1);
+
+void BM_xlog_plain(benchmark::State &state)
+{
+    std::vector<double> x = arguments((int)state.range(0));
+    for (auto _ : state) {
+        double s = 0;
+        for (int e = 0; e < kBlock; e++) s += xlog_plain(x[e]);
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_xlog_plain)->Arg(0)->Arg(1);
 
 void BM_clib_log(benchmark::State &state)
 {
