@@ -15,9 +15,10 @@ The script also checks the properties the code relies on (exactness of
 r, the bounds on |r| and |L_i|) and prints the error budgets of the
 three evaluations stated in log.cpp's header.
 
-The fine table of the inlined fast path (log_inline.h): i = the nearest
-multiple of 2^-10 to m - 1 (i = 1..1023; the two intervals at 1 are left
-to log.cpp), inv_i a multiple of 2^-11, so r = m inv_i - 1 is a multiple
+The fine table of the inlined fast path (log_inline.h): i = m - 1
+truncated to a multiple of 2^-10 (i = 1..1022; the two intervals at 1,
+i = 0 and 1023, are left to log.cpp), inv_i a multiple of 2^-11 chosen as
+above, so r = m inv_i - 1 is a multiple
 of 2^-63 below 2^-10 in size, again exact; -log(inv_i) = hi 2^-41 + lo
 2^-82 + d_i with integers hi, lo and |d_i| <= 2^-83, and log 2 = H 2^-41 +
 L 2^-82 + d with H, L integers; b_i is the rounding test's bound for the
@@ -39,7 +40,6 @@ FAST_DEGREE = 8         # fast path: r - r^2/2 + r^3 Q(r), Q of degree 5
 DD_DEGREE = 12          # log_dd: r + r^2 P(r), P of degree 10
 TD_DEGREE = 17          # accurate path: sum of (-1)^(n+1) r^n / n, n <= 17
 FINE_K = 10             # the fine table: 2^10 intervals, inv_i = k 2^-11
-FINE_FOLD = 425         # 1 + 425/1024 is the first centre above sqrt 2
 FINE_DEGREE = 6         # log1p(r) = r + r^2 P(r), P Taylor's of degree 4
 
 
@@ -196,11 +196,11 @@ def fine_table(f, ln2):
     L = int(mp.nint((ln2 - mp.mpf(H) / 2 ** 41) * 2 ** 82))
     dl = abs(ln2 - mp.mpf(H) / 2 ** 41 - mp.mpf(L) / 2 ** 82)
     assert dl <= mp.mpf(2) ** -83
-    rows, worst = [], 0
+    rows = [(0, 0, 0, 0)]
     rho = 0
-    for i in range(1, n):
-        lo = 1 + F(2 * i - 1, 2 * n)
-        hi = 1 + F(2 * i + 1, 2 * n)
+    for i in range(1, n - 1):
+        lo = 1 + F(i, n)
+        hi = 1 + F(i + 1, n)
         best = None
         for k in range(int(2 * (1 << kb) / (lo + hi)) - 3, int(2 * (1 << kb) / (lo + hi)) + 4):
             w = max(abs(lo * F(k, 1 << kb) - 1), abs(hi * F(k, 1 << kb) - 1))
@@ -218,7 +218,7 @@ def fine_table(f, ln2):
             rm = max(rm, abs(m * inv - 1))
         rho = max(rho, rm)
         g = -mp.log(mp.mpf(k) / (1 << kb))
-        gh = int(mp.nint((g - (ln2 if i >= FINE_FOLD else 0)) * 2 ** 41)) + (H if i >= FINE_FOLD else 0)
+        gh = int(mp.nint(g * 2 ** 41))
         gl = int(mp.nint((g - mp.mpf(gh) / 2 ** 41) * 2 ** 82))
         assert abs(g - mp.mpf(gh) / 2 ** 41 - mp.mpf(gl) / 2 ** 82) <= mp.mpf(2) ** -83
         assert abs(gl) < 2 ** 42
@@ -226,36 +226,44 @@ def fine_table(f, ln2):
     # the integers of the magic conversions stay below 2^51 in size for
     # every normal x: |e| <= 1023, r's low 22 bits below 2^22
     e = 1023
-    for k, gh, gl, rm in rows:
+    for k, gh, gl, rm in rows[1:]:
         assert abs(e * H) + abs(gh) + (1 << 31) < 2 ** 51
         assert (1 << 41) + e * abs(L) + abs(gl) < 2 ** 51
     # |lo| and the absolute part of the bound: the table and log 2 for
     # |e| <= 1023, and the roundings of lo + r^2 P and low +- b, 2^-53 |lo|
     # each
-    lomax = mp.mpf((1 << 41) + e * abs(L) + max(abs(r[2]) for r in rows)) / 2 ** 82
+    lomax = mp.mpf((1 << 41) + e * abs(L) + max(abs(r[2]) for r in rows[1:])) / 2 ** 82
     absolute = e * dl + mp.mpf(2) ** -83 + 2 * mp.mpf(2) ** -53 * lomax
-    rows = [(k, gh, gl, fine_bound(rm, absolute)) for k, gh, gl, rm in rows]
+    bound = fine_bound(rho, absolute)
     print("fine table: rho = 2^%.3f, log 2 split error 2^%.2f, |lo| <= 2^%.2f, absolute"
-          " error 2^%.2f, b_i in [2^%.2f, 2^%.2f]"
+          " error 2^%.2f, b = 2^%.3f"
           % (mp.log(rho, 2), mp.log(dl, 2), mp.log(lomax, 2), mp.log(absolute, 2),
-             mp.log(min(r[3] for r in rows), 2),
-             mp.log(max(r[3] for r in rows), 2)))
-    f.write("/* the inlined fast path's table, i = 1..%d (entry 0 unused): k = 2^11 inv_i,\n"
-            " * -log(inv_i) = hi 2^-41 + lo 2^-82 (to 2^-83), b the rounding test's\n"
-            " * bound; log 2 = LOG_FINE_H 2^-41 + LOG_FINE_L 2^-82 (to 2^-83) */\n" % (n - 1))
+             mp.log(bound, 2)))
+    f.write("/* the inlined fast path's table, i = 1..%d (entries 0 and %d unused): k = 2^11\n"
+            " * inv_i, -log(inv_i) = hi 2^-41 + lo 2^-82 (to 2^-83) stored as hi +\n"
+            " * bits(3 2^10) - 1023 LOG_FINE_H and lo + bits(3 2^-31) - 1023 LOG_FINE_L\n"
+            " * modulo 2^64;\n"
+            " * log 2 = LOG_FINE_H 2^-41 + LOG_FINE_L 2^-82 (to 2^-84.37) and the\n"
+            " * rounding test's bound, as log_inline.h has them */\n" % (n - 2, n - 1))
     f.write("#define LOG_FINE_H_VALUE %dLL\n#define LOG_FINE_L_VALUE %dLL\n" % (H, L))
+    f.write("#define LOG_FINE_B_VALUE %s\n" % float(bound).hex())
     f.write("const struct log_fine_entry log_fine_table[%d] = {\n" % n)
-    f.write("    {0, 0, 0, 0.0},\n")
-    for k, gh, gl, b in rows:
-        f.write("    {%d, %dLL, %dLL, %r},\n" % (k, gh, gl, b))
+    m64 = (1 << 64) - 1
+    rows.append((0, 0, 0, 0))
+    for k, gh, gl, rm in rows:
+        if k == 0:
+            f.write("    {0, 0, 0},\n")
+            continue
+        bh = (gh + 0x40A8000000000000 - 1023 * H) & m64
+        bl = (gl + 0x3E18000000000000 - 1023 * L) & m64
+        f.write("    {%d, 0x%016XULL, 0x%016XULL},\n" % (k, bh, bl))
     f.write("};\n\n")
 
 
 def fine_bound(rm, absolute):
-    """The rounding test's bound of an interval whose |r| is at most rm
-    (log_inline.h): 3.29 2^-53 r^2 for the polynomial and the roundings
-    and the absolute part, raised to 3.5 2^-53 rm^2 + 1.25 absolute and
-    rounded up."""
+    """The rounding test's bound for |r| <= rm (log_inline.h): 3.28 2^-53
+    r^2 for the polynomial and the roundings and the absolute part, raised
+    to 3.5 2^-53 rm^2 + 1.25 absolute and rounded up."""
     v = mp.mpf(3.5) * mp.mpf(2) ** -53 * rm ** 2 + mp.mpf(1.25) * absolute
     d = float(v)
     if mp.mpf(d) < v:

@@ -112,8 +112,9 @@
 #include "elementary.h"
 #include "log_tables.h"
 
-static_assert(LOG_FINE_H == LOG_FINE_H_VALUE && LOG_FINE_L == LOG_FINE_L_VALUE,
-              "log 2 of log_inline.h as the table's generator split it");
+static_assert(LOG_FINE_H == LOG_FINE_H_VALUE && LOG_FINE_L == LOG_FINE_L_VALUE &&
+                  LOG_FINE_B == LOG_FINE_B_VALUE,
+              "log 2 and the bound of log_inline.h as the table's generator has them");
 
 /* the reduction for x = 2^e m given by its bit pattern (positive,
  * normal): the table index, e and the exact r = m inv_i - 1 in integers.

@@ -4,12 +4,12 @@
  * rounded).  Included by distributions.h; the table is in log_tables.h
  * (scripts/gen_log_coefficients.py).
  *
- * Reduction.  x = 2^e m, m = 1 + mant 2^-52 in [1, 2), i = the nearest
- * multiple of 2^-10 to m - 1 and inv_i = k 2^-11 near 1/m, for i = 1..1023
- * (the two intervals at 1, i = 0 and 1024, go to xlog_plain, whose bound
+ * Reduction.  x = 2^e m, m = 1 + mant 2^-52 in [1, 2), i = m - 1 truncated
+ * to a multiple of 2^-10 and inv_i = k 2^-11 near 1/m, for i = 1..1022
+ * (the two intervals at 1, i = 0 and 1023, go to xlog_plain, whose bound
  * follows r down to 0).  r = m inv_i - 1 = n 2^-63 with the integer n = M k
  * - 2^63, M = 2^52 + mant: M k is below 2^64 and |n| below 2^53 (|r| <=
- * rho = 2^-10.416), so n is M k with its top bit flipped read as signed,
+ * rho = 2^-10.443), so n is M k with its top bit flipped read as signed,
  * and r, its conversion scaled, is exact.  With -log(inv_i) = hi 2^-41 +
  * lo 2^-82 (to 2^-83, integers from the table) and log 2 = H 2^-41 + L
  * 2^-82 (to 2^-84.37), and n = nh 2^22 + rl (0 <= rl < 2^22),
@@ -17,25 +17,25 @@
  *   bh  = (e H + hi + nh) 2^-41,
  *   lo0 = (rl 2^19 + e L + lo) 2^-82,
  * to 1023 2^-84.37 + 2^-83 for every normal x (|e| <= 1023).  Both sums are
- * integers below 2^51 in size (|bh| < 710, |lo0| <= 2^-31.68), so each is
+ * integers below 2^51 in size (|bh| < 710, |lo0| <= 2^-31.69), so each is
  * turned into its double exactly by adding it to the bit pattern of a
  * double whose ulp is its unit (3 2^10 and 3 2^-31) and subtracting that
- * double: integer work, one subtraction, no rounding.  hi holds the
- * folded -log(inv_i) - [i >= 425] log 2 rounded plus [i >= 425] H, so
- * that bh is 0 where log x is.
+ * double: integer work, one subtraction, no rounding.  The table holds hi
+ * and lo with those bit patterns and -1023 H, -1023 L added, so that the
+ * biased exponent takes e's place.
  *
  * Evaluation.  log1p(r) - r = r^2 P(r), P Taylor's of degree 4 (Estrin's
  * scheme), low = lo0 + r^2 P and the rounding test on bh + low:
- *   up, dn = bh + (low + b_i), bh + (low - b_i).
+ *   up, dn = bh + (low + b), bh + (low - b).
  * Error of bh + low against log x, for |r| <= rho: the series truncated
  * after r^6, |r|^7/7/(1 - rho) <= 0.270 2^-53 r^2; P to 2^-53 (1 + 2^-9)
  * (the roundings of -1/2 + r/3 and of the last sum, 2^-54 each, the rest
  * carry a factor r^2); r*r and r^2 P to 2^-53 each of |r^2 P| <= 0.50026
  * r^2; the rounding of low and that of low +- b, 2^-53 (|lo0| + 0.5004
  * r^2) each: in all 3.28 2^-53 r^2, and 1023 2^-84.37 + 2^-83 + 2^-52
- * |lo0| = 2^-74.36 from the table, log 2 and lo0.  b_i = 3.5 2^-53 rho_i^2
- * + 1.25 2^-74.36 (rho_i the interval's largest |r|, rounded up) exceeds
- * the sum with room for the roundings of the test itself, so up >= log x
+ * |lo0| = 2^-74.36 from the table, log 2 and lo0.  b = 3.5 2^-53 rho^2 +
+ * 1.25 2^-74.36 = 2^-71.750 (rounded up) exceeds the sum with room for
+ * the roundings of the test itself, so up >= log x
  * >= dn before their last rounding, and where up and dn round to the same
  * double that double is the rounded log x (rounding is monotone).
  * Measured: the test leaves about 2 arguments in 10^5 uniform in (0, 1)
@@ -54,17 +54,19 @@
  * path must equal */
 double xlog_plain(double x);
 
-/* k = 2^11 inv_i, -log(inv_i) = hi 2^-41 + lo 2^-82, the bound b_i */
+/* k = 2^11 inv_i and -log(inv_i) = hi 2^-41 + lo 2^-82, hi and lo stored
+ * with the conversions' constants in them: bhi = hi + bits(3 2^10) - 1023
+ * H and blo = lo + bits(3 2^-31) - 1023 L modulo 2^64 */
 struct log_fine_entry {
-    uint64_t k;
-    int64_t hi, lo;
-    double b;
+    uint64_t k, bhi, blo;
 };
 extern const struct log_fine_entry log_fine_table[1024];
 
-/* log 2 = LOG_FINE_H 2^-41 + LOG_FINE_L 2^-82 */
-#define LOG_FINE_H 1524246769571LL
-#define LOG_FINE_L 1365374871439LL
+/* log 2 = LOG_FINE_H 2^-41 + LOG_FINE_L 2^-82, and the rounding test's
+ * bound b */
+#define LOG_FINE_H 1524246769571ULL
+#define LOG_FINE_L 1365374871439ULL
+#define LOG_FINE_B 0x1.3079e5140d0bfp-72
 
 static inline uint64_t log_fine_bits(double x)
 {
@@ -85,23 +87,22 @@ static inline double log_fine_double(uint64_t u)
 static inline __attribute__((always_inline)) int log_fine(double x, double *y)
 {
     const uint64_t ix = log_fine_bits(x);
-    /* positive normal numbers only (biased exponent 1..2046) */
-    if ((uint32_t)(ix >> 52) - 1U >= 0x7FEU) return 0;
-    const uint64_t mant = ix & 0x000FFFFFFFFFFFFFULL;
-    const uint64_t i = (mant + (1ULL << 41)) >> 42;
-    if ((i & 1023) == 0) return 0;
+    const uint64_t u = ix >> 42;
+    const uint64_t i = u & 1023, be = u >> 10;
+    /* positive normal numbers only (biased exponent 1..2046), and not the
+     * intervals at 1: one branch */
+    if (((uint32_t)be - 1U >= 0x7FEU) | (((i + 1) & 1022) == 0)) return 0;
     const struct log_fine_entry *t = &log_fine_table[i];
-    const int64_t e = (int64_t)(ix >> 52) - 1023;
-    /* n = M k - 2^63 as a 64-bit pattern; n + 2^62 is positive, so its
-     * shift is floor(n / 2^22) + 2^40, the 2^40 taken off the constant */
-    const uint64_t n = ((mant | (1ULL << 52)) * t->k) ^ 0x8000000000000000ULL;
-    const uint64_t rl = n & ((1ULL << 22) - 1);
-    const uint64_t nh = (n + (1ULL << 62)) >> 22;
-    const uint64_t th = (uint64_t)(e * LOG_FINE_H + t->hi) + nh;
-    const uint64_t tl = (rl << 19) + (uint64_t)(e * LOG_FINE_L + t->lo);
-    /* 3 2^10 and 3 2^-31: ulps 2^-41 and 2^-82 */
-    const double bh = log_fine_double(0x40A8000000000000ULL - (1ULL << 40) + th) - 3072.0;
-    const double lo0 = log_fine_double(0x3E18000000000000ULL + tl) - 0x1.8p-30;
+    /* n = M k - 2^63 as a 64-bit pattern; nh = floor(n / 2^22) by the
+     * arithmetic shift (GCC and Clang shift negative numbers so), rl 2^19
+     * from n's low 22 bits */
+    const uint64_t n = (((ix & 0x000FFFFFFFFFFFFFULL) | (1ULL << 52)) * t->k) ^ 0x8000000000000000ULL;
+    const uint64_t nh = (uint64_t)((int64_t)n >> 22);
+    /* the bit patterns of 3 2^10 + bh and 3 2^-31 + lo0, modulo 2^64 */
+    const uint64_t th = be * LOG_FINE_H + t->bhi + nh;
+    const uint64_t tl = ((n << 42) >> 23) + be * LOG_FINE_L + t->blo;
+    const double bh = log_fine_double(th) - 3072.0;
+    const double lo0 = log_fine_double(tl) - 0x1.8p-30;
     const double r = (double)(int64_t)n * 0x1p-63;
     /* P(r) = -1/2 + r/3 - r^2/4 + r^3/5 - r^4/6 */
     const double r2 = r * r;
@@ -109,8 +110,8 @@ static inline __attribute__((always_inline)) int log_fine(double x, double *y)
     const double pb = -0.25 + r * 0.2;
     const double p = pa + r2 * (pb + r2 * -0.16666666666666666);
     const double low = lo0 + r2 * p;
-    const double up = bh + (low + t->b);
-    const double dn = bh + (low - t->b);
+    const double up = bh + (low + LOG_FINE_B);
+    const double dn = bh + (low - LOG_FINE_B);
     *y = up;
     return up == dn;
 }
