@@ -16,9 +16,9 @@ r, the bounds on |r| and |L_i|) and prints the error budgets of the
 three evaluations stated in log.cpp's header.
 
 The fine table of the inlined fast path (log_inline.h): i = m - 1
-truncated to a multiple of 2^-10 (i = 1..1022; the two intervals at 1,
-i = 0 and 1023, are left to log.cpp), inv_i a multiple of 2^-11 chosen as
-above, so r = m inv_i - 1 is a multiple
+truncated to a multiple of 2^-10 (i = 0..1023), inv_i a multiple of 2^-11
+chosen as above (the arguments within 2^-11 below and 2^-10 above 1 are
+left to log.cpp), so r = m inv_i - 1 is a multiple
 of 2^-63 below 2^-10 in size, again exact; -log(inv_i) = hi 2^-41 + lo
 2^-82 + d_i with integers hi, lo and |d_i| <= 2^-83, and log 2 = H 2^-41 +
 L 2^-82 + d with H, L integers; b_i is the rounding test's bound for the
@@ -196,9 +196,9 @@ def fine_table(f, ln2):
     L = int(mp.nint((ln2 - mp.mpf(H) / 2 ** 41) * 2 ** 82))
     dl = abs(ln2 - mp.mpf(H) / 2 ** 41 - mp.mpf(L) / 2 ** 82)
     assert dl <= mp.mpf(2) ** -83
-    rows = [(0, 0, 0, 0)]
+    rows = []
     rho = 0
-    for i in range(1, n - 1):
+    for i in range(n):
         lo = 1 + F(i, n)
         hi = 1 + F(i + 1, n)
         best = None
@@ -226,34 +226,30 @@ def fine_table(f, ln2):
     # the integers of the magic conversions stay below 2^51 in size for
     # every normal x: |e| <= 1023, r's low 22 bits below 2^22
     e = 1023
-    for k, gh, gl, rm in rows[1:]:
+    for k, gh, gl, rm in rows:
         assert abs(e * H) + abs(gh) + (1 << 31) < 2 ** 51
         assert (1 << 41) + e * abs(L) + abs(gl) < 2 ** 51
     # |lo| and the absolute part of the bound: the table and log 2 for
     # |e| <= 1023, and the roundings of lo + r^2 P and low +- b, 2^-53 |lo|
     # each
-    lomax = mp.mpf((1 << 41) + e * abs(L) + max(abs(r[2]) for r in rows[1:])) / 2 ** 82
+    lomax = mp.mpf((1 << 41) + e * abs(L) + max(abs(r[2]) for r in rows)) / 2 ** 82
     absolute = e * dl + mp.mpf(2) ** -83 + 2 * mp.mpf(2) ** -53 * lomax
     bound = fine_bound(rho, absolute)
     print("fine table: rho = 2^%.3f, log 2 split error 2^%.2f, |lo| <= 2^%.2f, absolute"
           " error 2^%.2f, b = 2^%.3f"
           % (mp.log(rho, 2), mp.log(dl, 2), mp.log(lomax, 2), mp.log(absolute, 2),
              mp.log(bound, 2)))
-    f.write("/* the inlined fast path's table, i = 1..%d (entries 0 and %d unused): k = 2^11\n"
+    f.write("/* the inlined fast path's table, i = 0..%d: k = 2^11\n"
             " * inv_i, -log(inv_i) = hi 2^-41 + lo 2^-82 (to 2^-83) stored as hi +\n"
             " * bits(3 2^10) - 1023 LOG_FINE_H and lo + bits(3 2^-31) - 1023 LOG_FINE_L\n"
             " * modulo 2^64;\n"
             " * log 2 = LOG_FINE_H 2^-41 + LOG_FINE_L 2^-82 (to 2^-84.37) and the\n"
-            " * rounding test's bound, as log_inline.h has them */\n" % (n - 2, n - 1))
+            " * rounding test's bound, as log_inline.h has them */\n" % (n - 1))
     f.write("#define LOG_FINE_H_VALUE %dLL\n#define LOG_FINE_L_VALUE %dLL\n" % (H, L))
     f.write("#define LOG_FINE_B_VALUE %s\n" % float(bound).hex())
     f.write("const struct log_fine_entry log_fine_table[%d] = {\n" % n)
     m64 = (1 << 64) - 1
-    rows.append((0, 0, 0, 0))
     for k, gh, gl, rm in rows:
-        if k == 0:
-            f.write("    {0, 0, 0},\n")
-            continue
         bh = (gh + 0x40A8000000000000 - 1023 * H) & m64
         bl = (gl + 0x3E18000000000000 - 1023 * L) & m64
         f.write("    {%d, 0x%016XULL, 0x%016XULL},\n" % (k, bh, bl))

@@ -5,9 +5,9 @@
  * (scripts/gen_log_coefficients.py).
  *
  * Reduction.  x = 2^e m, m = 1 + mant 2^-52 in [1, 2), i = m - 1 truncated
- * to a multiple of 2^-10 and inv_i = k 2^-11 near 1/m, for i = 1..1022
- * (the two intervals at 1, i = 0 and 1023, go to xlog_plain, whose bound
- * follows r down to 0).  r = m inv_i - 1 = n 2^-63 with the integer n = M k
+ * to a multiple of 2^-10 and inv_i = k 2^-11 near 1/m (i = 0..1023).  The
+ * two intervals at 1, x in [1 - 2^-11, 1 + 2^-10), where log x may be tiny,
+ * go to xlog_plain, whose bound follows r down to 0.  r = m inv_i - 1 = n 2^-63 with the integer n = M k
  * - 2^63, M = 2^52 + mant: M k is below 2^64 and |n| below 2^53 (|r| <=
  * rho = 2^-10.443), so n is M k with its top bit flipped read as signed,
  * and r, its conversion scaled, is exact.  With -log(inv_i) = hi 2^-41 +
@@ -83,15 +83,15 @@ static inline double log_fine_double(uint64_t u)
 }
 
 /* 1 and *y = the rounded log x when x is a positive normal number outside
- * the two intervals at 1 and the rounding test passes, 0 otherwise */
+ * [1 - 2^-11, 1 + 2^-10) and the rounding test passes, 0 otherwise */
 static inline __attribute__((always_inline)) int log_fine(double x, double *y)
 {
     const uint64_t ix = log_fine_bits(x);
     const uint64_t u = ix >> 42;
     const uint64_t i = u & 1023, be = u >> 10;
     /* positive normal numbers only (biased exponent 1..2046), and not the
-     * intervals at 1: one branch */
-    if (((uint32_t)be - 1U >= 0x7FEU) | (((i + 1) & 1022) == 0)) return 0;
+     * intervals at 1 (u = 1022 2^10 + 1023 and 1023 2^10): one branch */
+    if (((uint32_t)be - 1U >= 0x7FEU) | (u - 0xFFBFFULL < 2)) return 0;
     const struct log_fine_entry *t = &log_fine_table[i];
     /* n = M k - 2^63 as a 64-bit pattern; nh = floor(n / 2^22) by the
      * arithmetic shift (GCC and Clang shift negative numbers so), rl 2^19

@@ -581,7 +581,7 @@ static const double log_ptd[17][3] = {
     {0.058823529411764705, 8.163404592832033e-19, 1.1328999672866093e-35},
 };
 
-/* the inlined fast path's table, i = 1..1022 (entries 0 and 1023 unused): k = 2^11
+/* the inlined fast path's table, i = 0..1023: k = 2^11
  * inv_i, -log(inv_i) = hi 2^-41 + lo 2^-82 (to 2^-83) stored as hi +
  * bits(3 2^10) - 1023 LOG_FINE_H and lo + bits(3 2^-31) - 1023 LOG_FINE_L
  * modulo 2^64;
@@ -591,7 +591,7 @@ static const double log_ptd[17][3] = {
 #define LOG_FINE_L_VALUE 1365374871439LL
 #define LOG_FINE_B_VALUE 0x1.3079e5140d0bfp-72
 const struct log_fine_entry log_fine_table[1024] = {
-    {0, 0, 0},
+    {2047, 0x40A275D2647563F8ULL, 0x3E130A5DD6555A83ULL},
     {2045, 0x40A275D2E4956CA6ULL, 0x3E1308B4AF575F76ULL},
     {2043, 0x40A275D364D58D61ULL, 0x3E130A1C1197E1A2ULL},
     {2041, 0x40A275D3E535D644ULL, 0x3E1308C72CC09255ULL},
@@ -1614,7 +1614,7 @@ const struct log_fine_entry log_fine_table[1024] = {
     {1026, 0x40A2773408E13DF9ULL, 0x3E130A30025888A5ULL},
     {1025, 0x40A2773488B1509CULL, 0x3E130A8B884232F7ULL},
     {1025, 0x40A2773488B1509CULL, 0x3E130A8B884232F7ULL},
-    {0, 0, 0},
+    {1024, 0x40A2773508A15347ULL, 0x3E1308E110C0131EULL},
 };
 
 #endif

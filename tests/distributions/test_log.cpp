@@ -156,26 +156,25 @@ TEST(xlog, inline_fast_path_equals_the_plain_form_where_its_test_passes)
 TEST(xlog, inline_fast_path_is_right_at_the_edges_of_every_interval)
 {
     // m at both ends of each of the 2^10 intervals and beside them, where
-    // |r| is largest and the index rounds, in binades around 1, at the
-    // ends of the exponent range and far from 1
+    // |r| is largest and the index changes, in binades around 1 (where the
+    // two intervals at 1 are left out), at the ends of the exponent range
+    // and far from 1
     long passed = 0;
     for (int i = 0; i <= 1024; i++) {
-        for (int side = 0; side < 2; side++) {
-            const double edge = 1.0 + (2 * i + (side ? 1 : -1)) * 0x1p-11;
-            for (double m : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 2.0)}) {
-                if (m < 1.0 || m >= 2.0) continue;
-                for (int e : {-1022, -1, 0, 1, 700, 1023}) {
-                    const double x = std::ldexp(m, e);
-                    double y;
-                    ASSERT_EQ(bits_of(xlog(x)), bits_of(xlog_plain(x))) << std::hexfloat << "x = " << x;
-                    if (!log_fine(x, &y)) continue;
-                    passed++;
-                    ASSERT_EQ(bits_of(y), bits_of(xlog_accurate(x))) << std::hexfloat << "x = " << x;
-                }
+        const double edge = 1.0 + i * 0x1p-10;
+        for (double m : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 2.0)}) {
+            if (m < 1.0 || m >= 2.0) continue;
+            for (int e : {-1022, -1, 0, 1, 700, 1023}) {
+                const double x = std::ldexp(m, e);
+                double y;
+                ASSERT_EQ(bits_of(xlog(x)), bits_of(xlog_plain(x))) << std::hexfloat << "x = " << x;
+                if (!log_fine(x, &y)) continue;
+                passed++;
+                ASSERT_EQ(bits_of(y), bits_of(xlog_accurate(x))) << std::hexfloat << "x = " << x;
             }
         }
     }
-    EXPECT_GT(passed, 30000);
+    EXPECT_GT(passed, 17000);
 }
 
 TEST(xlog, fast_path_is_right_at_the_edges_of_every_table_interval)
