@@ -7,6 +7,7 @@
 // beta's x^a).  Time per element over a block of 4096 arguments.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -66,6 +67,35 @@ void BM_clib_log(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_clib_log)->Arg(0)->Arg(1);
+
+// xlog, xlog_plain and log block by block in turn, so that a change of
+// the machine's load falls on all three alike: the counters are the ratios
+// of the summed times (xlog over log, xlog_plain over log)
+template <class F> double block_seconds(F f, const std::vector<double> &x)
+{
+    const auto a = std::chrono::steady_clock::now();
+    double s = 0;
+    for (int e = 0; e < kBlock; e++) s += f(x[e]);
+    benchmark::DoNotOptimize(s);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+double clib_log(double x) { return std::log(x); }
+
+void BM_xlog_over_log(benchmark::State &state)
+{
+    std::vector<double> x = arguments((int)state.range(0));
+    double tx = 0, tp = 0, tc = 0;
+    for (auto _ : state) {
+        tc += block_seconds(clib_log, x);
+        tx += block_seconds(xlog, x);
+        tp += block_seconds(xlog_plain, x);
+    }
+    state.counters["xlog/log"] = tx / tc;
+    state.counters["plain/log"] = tp / tc;
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_xlog_over_log)->Arg(0)->Arg(1);
 
 void BM_xlog_vec(benchmark::State &state)
 {

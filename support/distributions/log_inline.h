@@ -7,12 +7,13 @@
  * Reduction.  x = 2^e m, m = 1 + mant 2^-52 in [1, 2), i = m - 1 truncated
  * to a multiple of 2^-10 and inv_i = k 2^-11 near 1/m (i = 0..1023).  The
  * two intervals at 1, x in [1 - 2^-11, 1 + 2^-10), where log x may be tiny,
- * go to xlog_plain, whose bound follows r down to 0.  r = m inv_i - 1 = n 2^-63 with the integer n = M k
- * - 2^63, M = 2^52 + mant: M k is below 2^64 and |n| below 2^53 (|r| <=
- * rho = 2^-10.443), so n is M k with its top bit flipped read as signed,
- * and r, its conversion scaled, is exact.  With -log(inv_i) = hi 2^-41 +
- * lo 2^-82 (to 2^-83, integers from the table) and log 2 = H 2^-41 + L
- * 2^-82 (to 2^-84.37), and n = nh 2^22 + rl (0 <= rl < 2^22),
+ * go to xlog_plain, whose bound follows r down to 0.  r = m inv_i - 1 =
+ * n 2^-63 with the integer n = M k - 2^63, M = 2^52 + mant: M k is below
+ * 2^64 and |n| below 2^53 (|r| <= rho = 2^-10.443), so n is M k with its
+ * top bit flipped read as signed, and r, its conversion scaled, is exact.
+ * With -log(inv_i) = hi 2^-41 + lo 2^-82 (to 2^-83, integers from the
+ * table), log 2 = H 2^-41 + L 2^-82 (to 2^-84.37) and n = nh 2^22 + rl
+ * (0 <= rl < 2^22),
  *   log x = bh + lo0 + log1p(r) - r,
  *   bh  = (e H + hi + nh) 2^-41,
  *   lo0 = (rl 2^19 + e L + lo) 2^-82,
@@ -35,11 +36,13 @@
  * r^2) each: in all 3.28 2^-53 r^2, and 1023 2^-84.37 + 2^-83 + 2^-52
  * |lo0| = 2^-74.36 from the table, log 2 and lo0.  b = 3.5 2^-53 rho^2 +
  * 1.25 2^-74.36 = 2^-71.750 (rounded up) exceeds the sum with room for
- * the roundings of the test itself, so up >= log x
- * >= dn before their last rounding, and where up and dn round to the same
- * double that double is the rounded log x (rounding is monotone).
- * Measured: the test leaves about 2 arguments in 10^5 uniform in (0, 1)
- * and fewer spread over many binades to xlog_plain.
+ * the roundings of the test itself, so up >= log x >= dn before their
+ * last rounding, and where up and dn round to the same double that double
+ * is the rounded log x (rounding is monotone).  Measured: the test leaves
+ * 2.3 arguments in 10^5 uniform in (0, 1) and 0.06 in 10^5 spread over
+ * many binades to xlog_plain (besides the 49 in 10^5 of (0, 1) within the
+ * intervals at 1); it fails most often just outside those intervals,
+ * where log x is small beside b.
  *
  * The code relies on IEEE-754 double arithmetic without contraction
  * (-ffp-contract=off everywhere this header is compiled) and on 64-bit
