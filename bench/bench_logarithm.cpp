@@ -1,10 +1,13 @@
 // The library's logarithm and power beside the C library's, in one run:
 // xlog and log on the same arguments (uniform in (0, 1) as the draws take
-// them, and spread over many binades), xlog_vec per element, xpow and pow
+// them, and spread over many binades), xlog_plain (the out-of-line form
+// beside xlog's inlined fast path, the previous xlog) on the same
+// arguments, xlog_vec per element, xpow and pow
 // (y = 2 as the special functions take it, a general y as the incomplete
 // beta's x^a).  Time per element over a block of 4096 arguments.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -41,6 +44,18 @@ void BM_xlog(benchmark::State &state)
 }
 BENCHMARK(BM_xlog)->Arg(0)->Arg(1);
 
+void BM_xlog_plain(benchmark::State &state)
+{
+    std::vector<double> x = arguments((int)state.range(0));
+    for (auto _ : state) {
+        double s = 0;
+        for (int e = 0; e < kBlock; e++) s += xlog_plain(x[e]);
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_xlog_plain)->Arg(0)->Arg(1);
+
 void BM_clib_log(benchmark::State &state)
 {
     std::vector<double> x = arguments((int)state.range(0));
@@ -52,6 +67,35 @@ void BM_clib_log(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_clib_log)->Arg(0)->Arg(1);
+
+// xlog, xlog_plain and log block by block in turn, so that a change of
+// the machine's load falls on all three alike: the counters are the ratios
+// of the summed times (xlog over log, xlog_plain over log)
+template <class F> double block_seconds(F f, const std::vector<double> &x)
+{
+    const auto a = std::chrono::steady_clock::now();
+    double s = 0;
+    for (int e = 0; e < kBlock; e++) s += f(x[e]);
+    benchmark::DoNotOptimize(s);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+double clib_log(double x) { return std::log(x); }
+
+void BM_xlog_over_log(benchmark::State &state)
+{
+    std::vector<double> x = arguments((int)state.range(0));
+    double tx = 0, tp = 0, tc = 0;
+    for (auto _ : state) {
+        tc += block_seconds(clib_log, x);
+        tx += block_seconds(xlog, x);
+        tp += block_seconds(xlog_plain, x);
+    }
+    state.counters["xlog/log"] = tx / tc;
+    state.counters["plain/log"] = tp / tc;
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_xlog_over_log)->Arg(0)->Arg(1);
 
 void BM_xlog_vec(benchmark::State &state)
 {

@@ -191,7 +191,7 @@ def main():
     print("%s: %d points, %d not correctly rounded, %.0f s on %d processes"
           % (a.kind, done, wrong, dt, a.jobs))
     if a.kind == "log":
-        print("fast path undecided (rounding test failed, or not a positive finite x): "
+        print("fast paths undecided (both rounding tests failed, or not a positive finite x): "
               "%d (%.3g)" % (undecided, undecided / max(done, 1)))
     for args, got, want in bad[:20]:
         print("  x = %s: got %r, want %r" % (", ".join(repr(v) for v in args), got, want))

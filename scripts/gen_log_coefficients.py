@@ -15,6 +15,15 @@ The script also checks the properties the code relies on (exactness of
 r, the bounds on |r| and |L_i|) and prints the error budgets of the
 three evaluations stated in log.cpp's header.
 
+The fine table of the inlined fast path (log_inline.h): i = m - 1
+truncated to a multiple of 2^-10 (i = 0..1023), inv_i a multiple of 2^-11
+chosen as above (the arguments within 2^-11 below and 2^-10 above 1 are
+left to log.cpp), so r = m inv_i - 1 is a multiple
+of 2^-63 below 2^-10 in size, again exact; -log(inv_i) = hi 2^-41 + lo
+2^-82 + d_i with integers hi, lo and |d_i| <= 2^-83, and log 2 = H 2^-41 +
+L 2^-82 + d with H, L integers; b_i is the rounding test's bound for the
+interval (see log_inline.h), from the interval's largest |r|.
+
 Writes support/distributions/log_tables.h.  Run from the repository root:
     python3 scripts/gen_log_coefficients.py
 """
@@ -30,6 +39,8 @@ OUT = "support/distributions/log_tables.h"
 FAST_DEGREE = 8         # fast path: r - r^2/2 + r^3 Q(r), Q of degree 5
 DD_DEGREE = 12          # log_dd: r + r^2 P(r), P of degree 10
 TD_DEGREE = 17          # accurate path: sum of (-1)^(n+1) r^n / n, n <= 17
+FINE_K = 10             # the fine table: 2^10 intervals, inv_i = k 2^-11
+FINE_DEGREE = 6         # log1p(r) = r + r^2 P(r), P Taylor's of degree 4
 
 
 def rn(v):
@@ -171,8 +182,90 @@ def main():
         for n in range(1, TD_DEGREE + 1):
             a, b, c = split3(mp.mpf((-1) ** (n + 1)) / n)
             f.write("    {%r, %r, %r},\n" % (a, b, c))
-        f.write("};\n\n#endif\n")
+        f.write("};\n\n")
+        fine_table(f, ln2)
+        f.write("#endif\n")
     print("wrote", OUT)
+
+
+def fine_table(f, ln2):
+    """The inlined fast path's table (see log_inline.h) and its checks."""
+    n = 1 << FINE_K
+    kb = FINE_K + 1
+    H = int(mp.floor(ln2 * 2 ** 41))
+    L = int(mp.nint((ln2 - mp.mpf(H) / 2 ** 41) * 2 ** 82))
+    dl = abs(ln2 - mp.mpf(H) / 2 ** 41 - mp.mpf(L) / 2 ** 82)
+    assert dl <= mp.mpf(2) ** -83
+    rows = []
+    rho = 0
+    for i in range(n):
+        lo = 1 + F(i, n)
+        hi = 1 + F(i + 1, n)
+        best = None
+        for k in range(int(2 * (1 << kb) / (lo + hi)) - 3, int(2 * (1 << kb) / (lo + hi)) + 4):
+            w = max(abs(lo * F(k, 1 << kb) - 1), abs(hi * F(k, 1 << kb) - 1))
+            if best is None or w < best[0]:
+                best = (w, k)
+        k = best[1]
+        inv = F(k, 1 << kb)
+        rm = 0
+        for m in (lo, hi - F(1, 1 << 52)):
+            num = (m * inv - 1) * (1 << 63)
+            # a multiple of 2^-63 below 2^-10: 53 bits at most, and M k - 2^63
+            # (M = m 2^52) is that integer, below 2^63 in size
+            assert num.denominator == 1 and abs(num) < (1 << 53)
+            assert m * (1 << 52) * k < (1 << 64)
+            rm = max(rm, abs(m * inv - 1))
+        rho = max(rho, rm)
+        g = -mp.log(mp.mpf(k) / (1 << kb))
+        gh = int(mp.nint(g * 2 ** 41))
+        gl = int(mp.nint((g - mp.mpf(gh) / 2 ** 41) * 2 ** 82))
+        assert abs(g - mp.mpf(gh) / 2 ** 41 - mp.mpf(gl) / 2 ** 82) <= mp.mpf(2) ** -83
+        assert abs(gl) < 2 ** 42
+        rows.append((k, gh, gl, mp.mpf(rm.numerator) / rm.denominator))
+    # the integers of the magic conversions stay below 2^51 in size for
+    # every normal x: |e| <= 1023, r's low 22 bits below 2^22
+    e = 1023
+    for k, gh, gl, rm in rows:
+        assert abs(e * H) + abs(gh) + (1 << 31) < 2 ** 51
+        assert (1 << 41) + e * abs(L) + abs(gl) < 2 ** 51
+    # |lo| and the absolute part of the bound: the table and log 2 for
+    # |e| <= 1023, and the roundings of lo + r^2 P and low +- b, 2^-53 |lo|
+    # each
+    lomax = mp.mpf((1 << 41) + e * abs(L) + max(abs(r[2]) for r in rows)) / 2 ** 82
+    absolute = e * dl + mp.mpf(2) ** -83 + 2 * mp.mpf(2) ** -53 * lomax
+    bound = fine_bound(rho, absolute)
+    print("fine table: rho = 2^%.3f, log 2 split error 2^%.2f, |lo| <= 2^%.2f, absolute"
+          " error 2^%.2f, b = 2^%.3f"
+          % (mp.log(rho, 2), mp.log(dl, 2), mp.log(lomax, 2), mp.log(absolute, 2),
+             mp.log(bound, 2)))
+    f.write("/* the inlined fast path's table, i = 0..%d: k = 2^11\n"
+            " * inv_i, -log(inv_i) = hi 2^-41 + lo 2^-82 (to 2^-83) stored as hi +\n"
+            " * bits(3 2^10) - 1023 LOG_FINE_H and lo + bits(3 2^-31) - 1023 LOG_FINE_L\n"
+            " * modulo 2^64;\n"
+            " * log 2 = LOG_FINE_H 2^-41 + LOG_FINE_L 2^-82 (to 2^-84.37) and the\n"
+            " * rounding test's bound, as log_inline.h has them */\n" % (n - 1))
+    f.write("#define LOG_FINE_H_VALUE %dLL\n#define LOG_FINE_L_VALUE %dLL\n" % (H, L))
+    f.write("#define LOG_FINE_B_VALUE %s\n" % float(bound).hex())
+    f.write("const struct log_fine_entry log_fine_table[%d] = {\n" % n)
+    m64 = (1 << 64) - 1
+    for k, gh, gl, rm in rows:
+        bh = (gh + 0x40A8000000000000 - 1023 * H) & m64
+        bl = (gl + 0x3E18000000000000 - 1023 * L) & m64
+        f.write("    {%d, 0x%016XULL, 0x%016XULL},\n" % (k, bh, bl))
+    f.write("};\n\n")
+
+
+def fine_bound(rm, absolute):
+    """The rounding test's bound for |r| <= rm (log_inline.h): 3.28 2^-53
+    r^2 for the polynomial and the roundings and the absolute part, raised
+    to 3.5 2^-53 rm^2 + 1.25 absolute and rounded up."""
+    v = mp.mpf(3.5) * mp.mpf(2) ** -53 * rm ** 2 + mp.mpf(1.25) * absolute
+    d = float(v)
+    if mp.mpf(d) < v:
+        d = float(mp.mpf(d) * (1 + mp.mpf(2) ** -52))
+    assert mp.mpf(d) >= v
+    return d
 
 
 def budget(rho, rho_near, ymin):

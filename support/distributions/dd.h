@@ -150,22 +150,8 @@ static inline void td_mul(const double a[3], const double b[3], double z[3])
 
 /* ---- triple-double: the logarithm's pieces ---- */
 #include <stdint.h>
-#include <string.h>
 
-/* a double's bit pattern and back */
-static inline uint64_t bits_of(double x)
-{
-    uint64_t u;
-    memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-static inline double from_bits(uint64_t u)
-{
-    double x;
-    memcpy(&x, &u, sizeof x);
-    return x;
-}
+#include "bit_pattern.h"
 
 /* z = a b for a double b: a0 b and a1 b exact (two_prod), only a2 b and
  * the third component's two sums rounded, below 2^-154 |a b| */

@@ -9,10 +9,11 @@
  * that a result depends on its arguments alone and never on the machine
  * or the C library: xexp and xlog are correctly rounded (round to
  * nearest), xexpm1, xlog1p and xpow are computed by one fixed sequence of
- * IEEE-754 basic operations.  xexp(double x) is defined in exp_inline.h:
- * its fast path inline in the caller, the rest in exp.cpp. */
+ * IEEE-754 basic operations.  xexp and xlog are defined in exp_inline.h
+ * and log_inline.h: their fast paths inline in the caller, the rest in
+ * exp.cpp and log.cpp. */
 #include "exp_inline.h"
-double xlog(double x);
+#include "log_inline.h"
 double xexpm1(double x);
 double xlog1p(double x);
 double xpow(double x, double y);

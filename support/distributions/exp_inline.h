@@ -17,7 +17,7 @@
 #define SUPPORT_DISTRIBUTIONS_EXP_INLINE_H
 
 #include <stdint.h>
-#include <string.h>
+#include "bit_pattern.h"
 
 #include "exp_fast_table.h"
 
@@ -29,20 +29,6 @@ static const double kExpFastErr = 0x1p-67;  /* the fast path's bound, with the t
  * the value s + low >= 2^(1/256) e^-rho > 1 and y1 2^e is normal */
 static const uint64_t kExpFastK = 261631;
 
-static inline uint64_t exp_bits_of(double x)
-{
-    uint64_t u;
-    memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-static inline double exp_from_bits(uint64_t u)
-{
-    double x;
-    memcpy(&x, &u, sizeof x);
-    return x;
-}
-
 /* x + xl = (k/256) ln 2 + r and exp(x + xl) / 2^e ~ s + low, k = *ki,
  * with an absolute error below 2^-67.8 (exp.cpp) for |k| < 2^19; xl is
  * used when has_xl.  Any x gives some *ki and a table index in range. */
@@ -51,7 +37,7 @@ static inline __attribute__((always_inline)) void exp_fast(double x, double xl, 
 {
     double t = x * kExpInvN + kExpShift;
     double kd = t - kExpShift;
-    *ki = (int64_t)(exp_bits_of(t) - exp_bits_of(kExpShift));
+    *ki = (int64_t)(bits_of(t) - bits_of(kExpShift));
     double a = x - kd * kExpN1;
     double P = kd * kExpN23;
     /* rd starts the series at once; rh, rl follow beside it */
@@ -88,10 +74,10 @@ static inline __attribute__((always_inline)) int exp_fast_try(double x, double *
     double s, low;
     int64_t ki;
     exp_fast(x, 0.0, 0, &s, &low, &ki);
-    uint64_t b1 = exp_bits_of(s + (low + kExpFastErr));
-    uint64_t b2 = exp_bits_of(s + (low - kExpFastErr));
+    uint64_t b1 = bits_of(s + (low + kExpFastErr));
+    uint64_t b2 = bits_of(s + (low - kExpFastErr));
     uint64_t k = (uint64_t)ki;
-    *y = exp_from_bits(b1 + ((k << 44) & 0xfff0000000000000ULL));
+    *y = from_bits(b1 + ((k << 44) & 0xfff0000000000000ULL));
     return (k + kExpFastK <= 2 * kExpFastK) & (b1 == b2);
 }
 

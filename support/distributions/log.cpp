@@ -1,6 +1,13 @@
 /* Logarithms: xlog (correctly rounded), the double-double log_dd for the
  * power function, xlog1p and the vector form xlog_vec.
  *
+ * xlog itself is inline (log_inline.h): a fast path on a finer table,
+ * integer work up to the polynomial, in the caller; the arguments it
+ * leaves (the two intervals at 1, the special values, the rare ones whose
+ * rounding test fails) come here, to xlog_plain, which is the whole
+ * function below on its own and the plain form the inline path is tested
+ * against.
+ *
  * Method: a table-driven reduction (Tang, ACM TOMS 16, 1990) with Ziv's
  * strategy for correct rounding (a fast evaluation and a rounding test,
  * then a more precise one), every step a fixed sequence of IEEE-754 basic
@@ -90,7 +97,8 @@
  * fast form uses log_dd (error below 2^-96 |y| in all), the accurate form
  * the triple-double logarithm, with the same rounding test between them.
  *
- * Measured against mpmath: xlog correctly rounded on every point of
+ * Measured against mpmath (xlog with its inline path, and xlog_plain
+ * alone on the table): xlog correctly rounded on every point of
  * tests/data/log_table.inc and on 10^8 points of scripts/check_log.py
  * (random over the whole range with subnormals, dense near 1 and near
  * powers of two); xlog1p correctly rounded on its table and on 10^7
@@ -103,6 +111,10 @@
 #include "distributions.h"
 #include "elementary.h"
 #include "log_tables.h"
+
+static_assert(LOG_FINE_H == LOG_FINE_H_VALUE && LOG_FINE_L == LOG_FINE_L_VALUE &&
+                  LOG_FINE_B == LOG_FINE_B_VALUE,
+              "log 2 and the bound of log_inline.h as the table's generator has them");
 
 /* the reduction for x = 2^e m given by its bit pattern (positive,
  * normal): the table index, e and the exact r = m inv_i - 1 in integers.
@@ -287,7 +299,9 @@ static double xlog_slow(double x)
     return log_rounded(e + (i >= LOG_FOLD), i, r);
 }
 
-double xlog(double x)
+/* xlog for every argument (log_inline.h's xlog takes its fast path first
+ * and leaves the rest here) */
+double xlog_plain(double x)
 {
     const uint64_t ix = bits_of(x);
     /* positive normal numbers only (biased exponent 1..2046); zeros,

@@ -3,7 +3,8 @@
 // scripts/check_exp.py and scripts/check_log.py:
 //   elementary_dump exp|expm1|exp_dd|exp_fast|log|log_fast|log1p|pow
 //   exp_dd reads pairs (xh, xl) and pow pairs (x, y); exp_fast writes NaN
-//   where the fast path's rounding test does not decide.
+//   where the fast path's rounding test does not decide, log_fast where
+//   neither xlog's inline path nor xlog_plain's fast path decides.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -43,7 +44,7 @@ int main(int argc, char **argv)
                 out[i] = xlog1p(x);
             else if (is_log_fast) {
                 double y;
-                out[i] = xlog_fast(x, &y) ? y : NAN;
+                out[i] = log_fine(x, &y) || xlog_fast(x, &y) ? y : NAN;
             }
             else if (pairs)
                 out[i] = exp_dd(x, in[2 * i + 1]);

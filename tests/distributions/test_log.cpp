@@ -72,14 +72,18 @@ TEST(xlog, equals_the_correctly_rounded_logarithm)
     for (const log_row &row : log_rows) {
         SCOPED_TRACE(testing::Message() << std::hexfloat << "x = " << row.x);
         EXPECT_EQ(bits_of(xlog(row.x)), bits_of(row.y));
-        // the accurate path alone rounds correctly too, and the fast path
-        // never passes its test with a wrong result
+        EXPECT_EQ(bits_of(xlog_plain(row.x)), bits_of(row.y));
+        // the accurate path alone rounds correctly too, and neither fast
+        // path passes its test with a wrong result
         EXPECT_EQ(bits_of(xlog_accurate(row.x)), bits_of(row.y));
         double y;
         if (xlog_fast(row.x, &y))
             EXPECT_EQ(bits_of(y), bits_of(row.y));
         else
             fast_failed++;
+        if (log_fine(row.x, &y)) {
+            EXPECT_EQ(bits_of(y), bits_of(row.y));
+        }
     }
     // the hard cases of the table reach the accurate path (near 1 the fast
     // path's bound is a multiple of r^2, so it decides most of the short
@@ -119,6 +123,58 @@ TEST(xlog, fast_and_accurate_paths_agree_where_the_rounding_test_passes)
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(passed, 9900000);  // a quarter of the points crowd near 1
+}
+
+TEST(xlog, inline_fast_path_equals_the_plain_form_where_its_test_passes)
+{
+    // the inlined path of log_inline.h against the triple-double path where
+    // it decides, and xlog against xlog_plain everywhere: random exponents,
+    // (0, 1), near 1, and near every power of two (where the index rounds
+    // up to the next binade and the two intervals at 1 are left out)
+    uint64_t s = 424242;
+    long passed = 0, differ = 0, n = 0;
+    for (; n < 10000000; n++) {
+        double x = random_argument(&s), y;
+        if (n % 8 == 0)
+            x = std::ldexp(1.0 + std::ldexp((double)(splitmix(&s) >> 11) * 0x1p-53 - 0.5, -9),
+                           (int)(splitmix(&s) % 2040) - 1020);
+        if (bits_of(xlog(x)) != bits_of(xlog_plain(x)) && ++differ <= 10)
+            ADD_FAILURE() << std::hexfloat << "x = " << x << ": xlog " << xlog(x) << ", plain "
+                          << xlog_plain(x);
+        if (!log_fine(x, &y)) continue;
+        passed++;
+        if (bits_of(y) != bits_of(xlog_accurate(x)) && ++differ <= 10)
+            ADD_FAILURE() << std::hexfloat << "x = " << x << ": inline " << y << ", accurate "
+                          << xlog_accurate(x);
+    }
+    EXPECT_EQ(differ, 0);
+    // a quarter of the points lie near 1 (left to xlog_plain when within
+    // 2^-11), and the ones near a power of two half the time
+    EXPECT_GT(passed, n / 2);
+}
+
+TEST(xlog, inline_fast_path_is_right_at_the_edges_of_every_interval)
+{
+    // m at both ends of each of the 2^10 intervals and beside them, where
+    // |r| is largest and the index changes, in binades around 1 (where the
+    // two intervals at 1 are left out), at the ends of the exponent range
+    // and far from 1
+    long passed = 0;
+    for (int i = 0; i <= 1024; i++) {
+        const double edge = 1.0 + i * 0x1p-10;
+        for (double m : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 2.0)}) {
+            if (m < 1.0 || m >= 2.0) continue;
+            for (int e : {-1022, -1, 0, 1, 700, 1023}) {
+                const double x = std::ldexp(m, e);
+                double y;
+                ASSERT_EQ(bits_of(xlog(x)), bits_of(xlog_plain(x))) << std::hexfloat << "x = " << x;
+                if (!log_fine(x, &y)) continue;
+                passed++;
+                ASSERT_EQ(bits_of(y), bits_of(xlog_accurate(x))) << std::hexfloat << "x = " << x;
+            }
+        }
+    }
+    EXPECT_GT(passed, 17000);
 }
 
 TEST(xlog, fast_path_is_right_at_the_edges_of_every_table_interval)
