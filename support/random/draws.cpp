@@ -318,10 +318,12 @@ __attribute__((target("avx2"))) static void truncn_args_avx2(int count, const do
     truncn_args_body(count, F, u, sd, Fa, Fb, y, direct);
 }
 
+static int truncn_forced_plain = 0;
+
 static int truncn_have_avx2(void)
 {
     static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
-    return yes;
+    return !truncn_forced_plain && yes;
 }
 #else
 static int truncn_have_avx2(void) { return 0; }
@@ -330,6 +332,15 @@ static int truncn_have_avx2(void) { return 0; }
 /* elements of a block of the transform */
 enum { kTruncnBlock = kErfinvBatch };
 #endif
+
+void truncn_lanes_force_plain(int on)
+{
+#if !defined(GIBBS_PLAIN_PATHS) && (defined(__x86_64__) || defined(__i386__))
+    truncn_forced_plain = on != 0;
+#else
+    (void)on;
+#endif
+}
 
 void truncn_given_range(int first, int last, const double *mu, const double *var,
                         const double *lower, const double *upper, const double *u, double *out)
