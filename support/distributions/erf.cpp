@@ -132,20 +132,28 @@ static inline __attribute__((always_inline)) void errf_many_body(int n, const do
                                                                  const double *ex, double *y)
 {
     const double *a = erf_a, *b = erf_b, *p = erf_p, *q = erf_q;
-    int at1[kErfMany], at2[kErfMany], at3[kErfMany];
+    int code[kErfMany], at1[kErfMany], at2[kErfMany];
     double xs[kErfPad], es[kErfPad], ys[kErfPad];
-    int n1 = 0, n2 = 0, n3 = 0;
+    /* each value's range, in a loop over whole vectors: 0 for |x| <= 0.5
+     * (and NaN), 1 up to 4, 2 below 5.8, 3 for the constant range, whose
+     * value is written here */
+    int far = 0;
     for (int e = 0; e < n; e++) {
         const double ax = fabs(x[e]);
-        /* each index written to every run, kept in its own range's; the
-         * constant range (5.8 and beyond) is written here */
-        at1[n1] = e;
-        at2[n2] = e;
-        at3[n3] = e;
-        n1 += !(ax > 0.5);
-        n2 += ax > 0.5 && ax <= 4.0;
-        n3 += ax > 4.0 && ax < 5.8;
+        code[e] = (ax > 0.5) + (ax > 4.0) + (ax >= 5.8);
+        far |= (ax > 4.0) & (ax < 5.8);
         y[e] = x[e] < 0.0 ? -1.0 : 1.0; /* dsign(1.0, x) */
+    }
+    /* the two common ranges' indices, in order: each index written, kept
+     * where its value lies in the range */
+    int n1 = 0, n2 = 0;
+    for (int e = 0; e < n; e++) {
+        at1[n1] = e;
+        n1 += code[e] == 0;
+    }
+    for (int e = 0; e < n; e++) {
+        at2[n2] = e;
+        n2 += code[e] == 1;
     }
     /* |x| <= 0.5, and NaN */
     for (int k = 0; k < n1; k++) xs[k] = x[at1[k]];
@@ -175,7 +183,9 @@ static inline __attribute__((always_inline)) void errf_many_body(int n, const do
     }
     for (int k = 0; k < n2; k++) y[at2[k]] = ys[k];
     /* 4 < |x| < 5.8: rare, one at a time */
-    for (int k = 0; k < n3; k++) y[at3[k]] = errf_at(x[at3[k]], ex ? &ex[at3[k]] : NULL);
+    if (far)
+        for (int e = 0; e < n; e++)
+            if (code[e] == 2) y[e] = errf_at(x[e], ex ? &ex[e] : NULL);
 }
 
 /* x[e] = erfinv(y[e]) for e = 0..n-1, n <= kErfMany, every y[e] inside
@@ -185,16 +195,18 @@ static inline __attribute__((always_inline)) void erfinv_many_body(int n, const 
                                                                    double *x)
 {
     const double *A = erfinv_A, *B = erfinv_B, *C = erfinv_C, *D = erfinv_D;
-    int atc[kErfMany], att[kErfMany];
+    int central[kErfMany], atc[kErfMany], att[kErfMany];
     double ys[kErfPad], arg[kErfPad], lg[kErfPad], xs[kErfPad], x0[kErfPad];
     double ex[kErfPad], slope[kErfPad], er[kErfPad];
+    for (int e = 0; e < n; e++) central[e] = fabs(y[e]) <= 0.7;
     int nc = 0, nt = 0;
     for (int e = 0; e < n; e++) {
-        const int central = fabs(y[e]) <= 0.7;
         atc[nc] = e;
+        nc += central[e];
+    }
+    for (int e = 0; e < n; e++) {
         att[nt] = e;
-        nc += central;
-        nt += !central;
+        nt += !central[e];
     }
     /* starting values: the central range */
     for (int k = 0; k < nc; k++) ys[k] = y[atc[k]];
