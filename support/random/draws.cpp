@@ -364,19 +364,24 @@ void truncn_given_range(int first, int last, const double *mu, const double *var
      * computes the same inverse again before the tail inversion */
     const int B = kTruncnBlock;
     const int avx2 = truncn_have_avx2();
+    (void)avx2;
     double sd[B], Fa[B], Fb[B], y[B], yd[B], x[B], t[2 * B], F[2 * B];
     int direct[B], which[B];
     for (int i0 = first; i0 < last; i0 += B) {
         const int count = last - i0 < B ? last - i0 : B;
+#if defined(__x86_64__) || defined(__i386__)
         if (avx2)
             truncn_bounds_avx2(count, mu + i0, var + i0, lower + i0, upper + i0, sd, t);
         else
+#endif
             truncn_bounds_plain(count, mu + i0, var + i0, lower + i0, upper + i0, sd, t);
         /* the error function at both bounds of all of them together */
         errf_batch(2 * count, t, F);
+#if defined(__x86_64__) || defined(__i386__)
         if (avx2)
             truncn_args_avx2(count, F, u + i0, sd, Fa, Fb, y, direct);
         else
+#endif
             truncn_args_plain(count, F, u + i0, sd, Fa, Fb, y, direct);
         /* normq(c) takes erfinv at y, the same double */
         int nd = 0;
