@@ -657,6 +657,15 @@ static inline bool gs_ahead(float a, const struct gamma_setup *gs)
 }
 #endif
 
+void gd_lanes_force_plain(int on)
+{
+#ifndef GIBBS_PLAIN_PATHS
+    gd_forced_plain = on != 0;
+#else
+    (void)on;
+#endif
+}
+
 void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, int n, float *out)
 {
     /* the set-ups and the stream in locals, so that the stores to out
