@@ -24,15 +24,15 @@ void xlog_vec(int n, const double *x, double *y);
 /* erf.cpp: error function (Didonato and Morris, ACM TOMS 708), its
  * inverse and the normal quantile */
 double errf(const double *x);
-/* y[e] = errf(&x[e]), e = 0..n-1, bit for bit; the exponentials of
- * kErrfBatch elements at a time are formed together */
-enum { kErrfBatch = 16 };
+/* y[e] = errf(&x[e]), e = 0..n-1, bit for bit; kErrfBatch elements at a
+ * time are sorted by range and each range's values formed together */
+enum { kErrfBatch = 128 };
 void errf_batch(int n, const double *x, double *y);
 double dsign(double a, double b);
 double erfinv(double y);
 /* x[e] = erfinv(y[e]), e = 0..m-1, bit for bit, each y[e] inside (-1, 1);
- * faster over several values at once (taken kErfinvBatch at a time) */
-enum { kErfinvBatch = 8 };
+ * faster over many values at once (taken kErfinvBatch at a time) */
+enum { kErfinvBatch = 128 };
 void erfinv_batch(int m, const double *y, double *x);
 /* for the tests: on, errf_batch and erfinv_batch keep to their plain
  * instruction set where the processor has AVX2 */

@@ -69,106 +69,6 @@ double errf(const double *x)
     return errf_at(*x, NULL);
 }
 
-#ifndef GIBBS_PLAIN_PATHS
-/* errf over lanes without branches, for the batches: every range's value
- * is formed in every lane and the lane's own range selects one, so that
- * the compiler takes several lanes in each vector instruction.  Each value
- * is formed by the same operations in the same order as in errf_at, so
- * the selected one has errf's bits.  ex[e] is exp(-(x[e] x[e])) where
- * lane e lies in one of the two middle ranges, any number elsewhere.  A
- * fixed count of n lanes, so that the loop needs no scalar remainder. */
-template <int n, bool range3>
-static inline __attribute__((always_inline)) void errf_lanes_kernel(const double *__restrict x,
-                                                                    const double *__restrict ex,
-                                                                    double *__restrict y)
-{
-    const double c = erf_c, *a = erf_a, *b = erf_b, *p = erf_p, *q = erf_q, *r = erf_r,
-                 *s = erf_s;
-    for (int e = 0; e < n; e++) {
-        const double xv = x[e], ax = fabs(xv);
-        const double t = xv * xv;
-        /* |x| <= 0.5 (and NaN) */
-        const double top1 = ((((a[0] * t + a[1]) * t + a[2]) * t + a[3]) * t + a[4]) + 1.0;
-        const double bot1 = ((b[0] * t + b[1]) * t + b[2]) * t + 1.0;
-        const double r1 = (top1 / bot1) * xv;
-        /* 0.5 < |x| <= 4 */
-        const double top2 = ((((((p[0] * ax + p[1]) * ax + p[2]) * ax + p[3]) * ax + p[4]) * ax
-                              + p[5]) * ax + p[6]) * ax + p[7];
-        const double bot2 = ((((((q[0] * ax + q[1]) * ax + q[2]) * ax + q[3]) * ax + q[4]) * ax
-                              + q[5]) * ax + q[6]) * ax + q[7];
-        const double r2 = (0.5 - ex[e] * top2 / bot2) + 0.5;
-        /* 4 < |x| < 5.8, only where some lane lies there */
-        double mid = r2;
-        if (range3) {
-            const double t3 = 1.0 / t;
-            const double top3 = (((r[0] * t3 + r[1]) * t3 + r[2]) * t3 + r[3]) * t3 + r[4];
-            const double bot3 = (((s[0] * t3 + s[1]) * t3 + s[2]) * t3 + s[3]) * t3 + 1.0;
-            const double e3 = (c - top3 / (t * bot3)) / ax;
-            const double r3 = (0.5 - ex[e] * e3) + 0.5;
-            mid = ax <= 4.0 ? r2 : r3;
-        }
-        const double signed_mid = xv < 0.0 ? -mid : mid;
-        /* dsign(1.0, x) */
-        const double one = xv < 0.0 ? -1.0 : 1.0;
-        y[e] = !(ax > 0.5) ? r1 : (ax < 5.8 ? signed_mid : one);
-    }
-}
-
-/* the range beyond 4 (three divisions a lane) is rare: formed only for
- * the lanes of a batch that has some lane there */
-template <int n>
-static inline __attribute__((always_inline)) void errf_lanes_body(const double *__restrict x,
-                                                                  const double *__restrict ex,
-                                                                  double *__restrict y)
-{
-    int any3 = 0;
-    for (int e = 0; e < n; e++) {
-        const double ax = fabs(x[e]);
-        any3 |= ax > 4.0 && ax < 5.8;
-    }
-    if (any3)
-        errf_lanes_kernel<n, true>(x, ex, y);
-    else
-        errf_lanes_kernel<n, false>(x, ex, y);
-}
-
-/* ex[e] = exp(-(x[e] x[e])) for the lanes e < n in the two middle ranges of
- * errf (0 elsewhere), their arguments gathered in order and formed together
- * by xexp_vec */
-template <int n>
-static inline __attribute__((always_inline)) void errf_lane_exps(const double *x, double *ex)
-{
-    double arg[n], got[n + 1];
-    /* each argument written, kept only where its lane takes one */
-    int m = 0;
-    for (int e = 0; e < n; e++) {
-        const double ax = fabs(x[e]);
-        arg[m] = -(x[e] * x[e]);
-        m += ax > 0.5 && ax < 5.8;
-    }
-    xexp_vec(m, arg, got);
-    got[m] = 0.0;
-    for (int e = 0, k = 0; e < n; e++) {
-        const double ax = fabs(x[e]);
-        ex[e] = got[k];
-        k += ax > 0.5 && ax < 5.8;
-    }
-}
-
-/* errf_batch's kErrfBatch elements (count of them), the lanes beyond count
- * filled with 0 */
-static inline __attribute__((always_inline)) void errf_chunk_body(int count, const double *x,
-                                                                  double *y)
-{
-    const int n = kErrfBatch;
-    double xl[n], ex[n], yl[n];
-    for (int e = 0; e < n; e++) xl[e] = e < count ? x[e] : 0.0;
-    errf_lane_exps<n>(xl, ex);
-    errf_lanes_body<n>(xl, ex, yl);
-    for (int e = 0; e < count; e++) y[e] = yl[e];
-}
-#endif
-
 double dsign(double a, double b)
 {
     double x = a;
@@ -204,93 +104,166 @@ static inline __attribute__((always_inline)) double erfinv_start(double y)
 }
 
 #ifndef GIBBS_PLAIN_PATHS
-/* erfinv's starting values over lanes without branches, as errf_lanes_body:
- * the central and the tail value formed in every lane, by erfinv_start's
- * operations, and the lane's own range selecting one; lg[e] is the tail
- * logarithm where lane e takes one, 0 elsewhere. */
-template <int n>
-static inline __attribute__((always_inline)) void erfinv_start_lanes_body(
-    const double *__restrict y, const double *__restrict lg, double *__restrict x)
+/* The batched forms.  A batch of values is sorted by errf's range (and
+ * erfinv's starting range), each range's arguments gathered in order into
+ * a dense run, and each run taken by one loop of that range's operations
+ * alone: the compiler takes several elements in each vector instruction,
+ * and no element forms a value of a range it does not lie in.  Every value
+ * is formed by the same operations in the same order as errf_at and
+ * erfinv_start form it, so it has their bits.  The runs' exponentials and
+ * logarithms are formed together by xexp_vec and xlog_vec, each run padded
+ * to whole vectors (with arguments whose results are thrown away) so that
+ * none is left to the scalar functions.  kErfMany values at a time. */
+enum { kErfMany = kErrfBatch, kErfPad = kErfMany + 4 };
+static_assert((int)kErfinvBatch == (int)kErfMany, "erfinv_many_body takes errf_many_body's batch");
+
+/* n rounded up to whole vectors of xexp_vec and xlog_vec, the arguments
+ * from n on set to one (any finite value would do) */
+static inline __attribute__((always_inline)) int erf_padded(int n, double *arg)
 {
-    const double *A = erfinv_A, *B = erfinv_B, *C = erfinv_C, *D = erfinv_D;
-    for (int e = 0; e < n; e++) {
-        const double yv = y[e];
-        const double z = yv * yv;
-        const double central = yv * (((A[3] * z + A[2]) * z + A[1]) * z + A[0])
-                               / ((((B[3] * z + B[2]) * z + B[1]) * z + B[0]) * z + 1.0);
-        const double zt = sqrt(-lg[e]);
-        const double num = ((C[3] * zt + C[2]) * zt + C[1]) * zt + C[0];
-        const double den = (D[1] * zt + D[0]) * zt + 1.0;
-        const double upper = num / den;
-        const double lower = -num / den;
-        x[e] = fabs(yv) <= 0.7 ? central : (yv > 0.7 ? upper : lower);
-    }
+    const int m = (n + 3) & ~3;
+    for (int k = n; k < m; k++) arg[k] = 1.0;
+    return m;
 }
 
-/* erfinv_batch's kErfinvBatch values (count of them), step by step, over
- * kErfinvBatch lanes, those beyond count filled with 0 */
-static inline __attribute__((always_inline)) void erfinv_chunk_body(int count, const double *y,
-                                                                    double *x)
+/* y[e] = errf_at(x[e], ex ? &ex[e] : NULL) for e = 0..n-1, n <= kErfMany;
+ * ex, when given, holds exp(-(x[e] x[e])) for every e */
+static inline __attribute__((always_inline)) void errf_many_body(int n, const double *x,
+                                                                 const double *ex, double *y)
 {
-    const int n = kErfinvBatch;
-    double yl[n], xl[n], slope[n], arg[n], val[n + 1], lg[n], er[n];
-    for (int e = 0; e < n; e++) yl[e] = e < count ? y[e] : 0.0;
-    /* starting values: the tails' logarithms together, gathered in order
-     * as in errf_lane_exps */
-    int m = 0;
+    const double *a = erf_a, *b = erf_b, *p = erf_p, *q = erf_q;
+    int code[kErfMany], at1[kErfMany], at2[kErfMany];
+    double xs[kErfPad], es[kErfPad], ys[kErfPad];
+    /* each value's range, in a loop over whole vectors: 0 for |x| <= 0.5
+     * (and NaN), 1 up to 4, 2 below 5.8, 3 for the constant range, whose
+     * value is written here */
+    int far = 0;
     for (int e = 0; e < n; e++) {
-        arg[m] = yl[e] > 0.7 ? (1.0 - yl[e]) / 2.0 : (1.0 + yl[e]) / 2.0;
-        m += fabs(yl[e]) > 0.7;
+        const double ax = fabs(x[e]);
+        code[e] = (ax > 0.5) + (ax > 4.0) + (ax >= 5.8);
+        far |= (ax > 4.0) & (ax < 5.8);
+        y[e] = x[e] < 0.0 ? -1.0 : 1.0; /* dsign(1.0, x) */
     }
-    xlog_vec(m, arg, val);
-    val[m] = 0.0;
-    for (int e = 0, k = 0; e < n; e++) {
-        lg[e] = fabs(yl[e]) > 0.7 ? val[k] : 0.0;
-        k += fabs(yl[e]) > 0.7;
+    /* the two common ranges' indices, in order: each index written, kept
+     * where its value lies in the range */
+    int n1 = 0, n2 = 0;
+    for (int e = 0; e < n; e++) {
+        at1[n1] = e;
+        n1 += code[e] == 0;
     }
-    erfinv_start_lanes_body<n>(yl, lg, xl);
+    for (int e = 0; e < n; e++) {
+        at2[n2] = e;
+        n2 += code[e] == 1;
+    }
+    /* |x| <= 0.5, and NaN */
+    for (int k = 0; k < n1; k++) xs[k] = x[at1[k]];
+    for (int k = 0; k < n1; k++) {
+        const double xv = xs[k], t = xv * xv;
+        const double top = ((((a[0] * t + a[1]) * t + a[2]) * t + a[3]) * t + a[4]) + 1.0;
+        const double bot = ((b[0] * t + b[1]) * t + b[2]) * t + 1.0;
+        ys[k] = (top / bot) * xv;
+    }
+    for (int k = 0; k < n1; k++) y[at1[k]] = ys[k];
+    /* 0.5 < |x| <= 4 */
+    for (int k = 0; k < n2; k++) xs[k] = x[at2[k]];
+    if (ex) {
+        for (int k = 0; k < n2; k++) es[k] = ex[at2[k]];
+    } else {
+        for (int k = 0; k < n2; k++) ys[k] = -(xs[k] * xs[k]);
+        xexp_vec(erf_padded(n2, ys), ys, es);
+    }
+    for (int k = 0; k < n2; k++) {
+        const double xv = xs[k], ax = fabs(xv);
+        const double top = ((((((p[0] * ax + p[1]) * ax + p[2]) * ax + p[3]) * ax + p[4]) * ax
+                             + p[5]) * ax + p[6]) * ax + p[7];
+        const double bot = ((((((q[0] * ax + q[1]) * ax + q[2]) * ax + q[3]) * ax + q[4]) * ax
+                             + q[5]) * ax + q[6]) * ax + q[7];
+        const double result = (0.5 - es[k] * top / bot) + 0.5;
+        ys[k] = xv < 0.0 ? -result : result;
+    }
+    for (int k = 0; k < n2; k++) y[at2[k]] = ys[k];
+    /* 4 < |x| < 5.8: rare, one at a time */
+    if (far)
+        for (int e = 0; e < n; e++)
+            if (code[e] == 2) y[e] = errf_at(x[e], ex ? &ex[e] : NULL);
+}
+
+/* x[e] = erfinv(y[e]) for e = 0..n-1, n <= kErfMany, every y[e] inside
+ * (-1, 1): the starting values, then the first correction of all, then
+ * the second, by erfinv's own arithmetic */
+static inline __attribute__((always_inline)) void erfinv_many_body(int n, const double *y,
+                                                                   double *x)
+{
+    const double *A = erfinv_A, *B = erfinv_B, *C = erfinv_C, *D = erfinv_D;
+    int central[kErfMany], atc[kErfMany], att[kErfMany];
+    double ys[kErfPad], arg[kErfPad], lg[kErfPad], xs[kErfPad], x0[kErfPad];
+    double ex[kErfPad], slope[kErfPad], er[kErfPad];
+    for (int e = 0; e < n; e++) central[e] = fabs(y[e]) <= 0.7;
+    int nc = 0, nt = 0;
+    for (int e = 0; e < n; e++) {
+        atc[nc] = e;
+        nc += central[e];
+    }
+    for (int e = 0; e < n; e++) {
+        att[nt] = e;
+        nt += !central[e];
+    }
+    /* starting values: the central range */
+    for (int k = 0; k < nc; k++) ys[k] = y[atc[k]];
+    for (int k = 0; k < nc; k++) {
+        const double yv = ys[k], z = yv * yv;
+        xs[k] = yv * (((A[3] * z + A[2]) * z + A[1]) * z + A[0])
+                / ((((B[3] * z + B[2]) * z + B[1]) * z + B[0]) * z + 1.0);
+    }
+    for (int k = 0; k < nc; k++) x0[atc[k]] = xs[k];
+    /* the tails, their logarithms together */
+    for (int k = 0; k < nt; k++) ys[k] = y[att[k]];
+    for (int k = 0; k < nt; k++) arg[k] = ys[k] > 0.7 ? (1.0 - ys[k]) / 2.0 : (1.0 + ys[k]) / 2.0;
+    xlog_vec(erf_padded(nt, arg), arg, lg);
+    for (int k = 0; k < nt; k++) {
+        const double z = sqrt(-lg[k]);
+        const double num = ((C[3] * z + C[2]) * z + C[1]) * z + C[0];
+        const double den = (D[1] * z + D[0]) * z + 1.0;
+        xs[k] = (ys[k] > 0.7 ? num : -num) / den;
+    }
+    for (int k = 0; k < nt; k++) x0[att[k]] = xs[k];
     /* first correction: exp(-q), q = x x, is both the slope's and errf's
      * own exponential (the same double) */
-    for (int e = 0; e < n; e++) arg[e] = -(xl[e] * xl[e]);
-    xexp_vec(count, arg, val);
-    for (int e = count; e < n; e++) val[e] = 1.0;
-    errf_lanes_body<n>(xl, val, er);
+    for (int e = 0; e < n; e++) arg[e] = -(x0[e] * x0[e]);
+    xexp_vec(erf_padded(n, arg), arg, ex);
+    errf_many_body(n, x0, ex, er);
     for (int e = 0; e < n; e++) {
-        slope[e] = (2.0 / sqrt(erfinv_pi)) * val[e];
-        xl[e] = xl[e] - (er[e] - yl[e]) / slope[e];
+        slope[e] = (2.0 / sqrt(erfinv_pi)) * ex[e];
+        xs[e] = x0[e] - (er[e] - y[e]) / slope[e];
     }
     /* second correction, with the same slope */
-    errf_lane_exps<n>(xl, val);
-    errf_lanes_body<n>(xl, val, er);
-    for (int e = 0; e < n; e++) xl[e] = xl[e] - (er[e] - yl[e]) / slope[e];
-    for (int e = 0; e < count; e++) x[e] = xl[e];
+    errf_many_body(n, xs, NULL, er);
+    for (int e = 0; e < n; e++) x[e] = xs[e] - (er[e] - y[e]) / slope[e];
 }
 
 /* Each kernel compiled twice, for the plain instruction set and for AVX2
  * (taken where the processor has it); the tests can hold the plain one. */
-static void errf_chunk_plain(int count, const double *x, double *y)
+static void errf_many_plain(int n, const double *x, double *y)
 {
-    errf_chunk_body(count, x, y);
+    errf_many_body(n, x, NULL, y);
 }
 
-static void erfinv_chunk_plain(int count, const double *y, double *x)
+static void erfinv_many_plain(int n, const double *y, double *x)
 {
-    erfinv_chunk_body(count, y, x);
+    erfinv_many_body(n, y, x);
 }
 
 static int erf_forced_plain = 0;
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) static void errf_chunk_avx2(int count, const double *x,
-                                                            double *y)
+__attribute__((target("avx2"))) static void errf_many_avx2(int n, const double *x, double *y)
 {
-    errf_chunk_body(count, x, y);
+    errf_many_body(n, x, NULL, y);
 }
 
-__attribute__((target("avx2"))) static void erfinv_chunk_avx2(int count, const double *y,
-                                                              double *x)
+__attribute__((target("avx2"))) static void erfinv_many_avx2(int n, const double *y, double *x)
 {
-    erfinv_chunk_body(count, y, x);
+    erfinv_many_body(n, y, x);
 }
 
 static int erf_avx2(void)
@@ -312,38 +285,24 @@ void erf_lanes_force_plain(int on)
 #endif
 }
 
-/* y[e] = errf(&x[e]) for e = 0..n-1, bit for bit: the elements with |x| of
- * 5.8 or more (the infinite bounds of the truncated draws among them) take
- * errf's constant directly, the others are gathered kErrfBatch at a time
- * into errf_chunk_body.  The plain form calls errf for each element. */
+/* y[e] = errf(&x[e]) for e = 0..n-1, bit for bit, kErfMany at a time by
+ * errf_many_body.  The plain form calls errf for each element. */
 void errf_batch(int n, const double *x, double *y)
 {
 #ifdef GIBBS_PLAIN_PATHS
     for (int e = 0; e < n; e++) y[e] = errf(&x[e]);
 #else
     const int avx2 = erf_avx2();
-    double xl[kErrfBatch], yl[kErrfBatch];
-    int at[kErrfBatch];
-    int held = 0;
-    for (int e = 0; e < n; e++) {
-        const double xv = x[e];
-        /* each element written to the gathered lanes, kept there unless
-         * it lies in the constant range (NaN does not) */
-        xl[held] = xv;
-        at[held] = e;
-        held += !(fabs(xv) >= 5.8);
-        y[e] = dsign(1.0, xv);
-        if (held < kErrfBatch && e < n - 1) continue;
-        if (held == 0) continue;
+    for (int e0 = 0; e0 < n; e0 += kErfMany) {
+        const int count = n - e0 < kErfMany ? n - e0 : kErfMany;
 #if defined(__x86_64__) || defined(__i386__)
-        if (avx2)
-            errf_chunk_avx2(held, xl, yl);
-        else
+        if (avx2) {
+            errf_many_avx2(count, x + e0, y + e0);
+            continue;
+        }
 #endif
-            errf_chunk_plain(held, xl, yl);
         (void)avx2;
-        for (int k = 0; k < held; k++) y[at[k]] = yl[k];
-        held = 0;
+        errf_many_plain(count, x + e0, y + e0);
     }
 #endif
 }
@@ -377,30 +336,27 @@ double erfinv(double y)
 }
 
 /* x[e] = erfinv(y[e]) for e = 0..m-1, every y[e] inside (-1, 1), with the
- * same arithmetic as erfinv: the starting values of kErfinvBatch values
- * first, then the first correction of all, then the second.  One inverse
- * is a long chain of dependent divisions, exponentials and logarithms;
- * taken step by step over several values, each step runs over the lanes
- * in vector instructions, and its logarithms (of the tail ranges'
- * starting values) and exponentials (the slope's, which is also the first
- * errf's, then the second errf's) are formed together by xlog_vec and
- * xexp_vec.  The plain form calls erfinv for each value. */
+ * same arithmetic as erfinv, kErfMany at a time by erfinv_many_body: one
+ * inverse is a long chain of dependent divisions, exponentials and
+ * logarithms; taken step by step over many values, each step runs over
+ * them in vector instructions.  The plain form calls erfinv for each
+ * value. */
 void erfinv_batch(int m, const double *y, double *x)
 {
 #ifdef GIBBS_PLAIN_PATHS
     for (int e = 0; e < m; e++) x[e] = erfinv(y[e]);
 #else
     const int avx2 = erf_avx2();
-    for (int e0 = 0; e0 < m; e0 += kErfinvBatch) {
-        const int count = m - e0 < kErfinvBatch ? m - e0 : kErfinvBatch;
+    for (int e0 = 0; e0 < m; e0 += kErfMany) {
+        const int count = m - e0 < kErfMany ? m - e0 : kErfMany;
 #if defined(__x86_64__) || defined(__i386__)
         if (avx2) {
-            erfinv_chunk_avx2(count, y + e0, x + e0);
+            erfinv_many_avx2(count, y + e0, x + e0);
             continue;
         }
 #endif
         (void)avx2;
-        erfinv_chunk_plain(count, y + e0, x + e0);
+        erfinv_many_plain(count, y + e0, x + e0);
     }
 #endif
 }

@@ -255,6 +255,93 @@ struct truncn_job {
     double *out;
 };
 
+#ifndef GIBBS_PLAIN_PATHS
+/* The element-wise steps of a block of the transform around the error
+ * function and its inverse, each a loop over the block's elements that
+ * the compiler takes several at a time: the standardised bounds over
+ * sqrt(2), errf's arguments (t[e] the lower, t[count + e] the upper
+ * bound's), and then from their errf values the argument y of erfinv
+ * and whether the element takes the direct inversion (truncn_direct's
+ * operations). */
+static inline __attribute__((always_inline)) void truncn_bounds_body(
+    int count, const double *__restrict mu, const double *__restrict var,
+    const double *__restrict lower, const double *__restrict upper, double *__restrict sd,
+    double *__restrict t)
+{
+    for (int e = 0; e < count; e++) {
+        sd[e] = sqrt(var[e]);
+        const double alpha = (lower[e] - mu[e]) / sd[e];
+        const double beta = (upper[e] - mu[e]) / sd[e];
+        t[e] = alpha / sqrt(2.0);
+        t[count + e] = beta / sqrt(2.0);
+    }
+}
+
+static inline __attribute__((always_inline)) void truncn_args_body(
+    int count, const double *__restrict F, const double *__restrict u,
+    const double *__restrict sd, double *__restrict Fa, double *__restrict Fb,
+    double *__restrict y, int *__restrict direct)
+{
+    for (int e = 0; e < count; e++) {
+        Fa[e] = (F[e] + 1.0) * 0.5;
+        Fb[e] = (F[count + e] + 1.0) * 0.5;
+        double c;
+        direct[e] = truncn_direct(sd[e], Fa[e], Fb[e], u[e], &c, &y[e]);
+    }
+}
+
+static void truncn_bounds_plain(int count, const double *mu, const double *var,
+                                const double *lower, const double *upper, double *sd, double *t)
+{
+    truncn_bounds_body(count, mu, var, lower, upper, sd, t);
+}
+
+static void truncn_args_plain(int count, const double *F, const double *u, const double *sd,
+                              double *Fa, double *Fb, double *y, int *direct)
+{
+    truncn_args_body(count, F, u, sd, Fa, Fb, y, direct);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) static void truncn_bounds_avx2(
+    int count, const double *mu, const double *var, const double *lower, const double *upper,
+    double *sd, double *t)
+{
+    truncn_bounds_body(count, mu, var, lower, upper, sd, t);
+}
+
+__attribute__((target("avx2"))) static void truncn_args_avx2(int count, const double *F,
+                                                             const double *u, const double *sd,
+                                                             double *Fa, double *Fb, double *y,
+                                                             int *direct)
+{
+    truncn_args_body(count, F, u, sd, Fa, Fb, y, direct);
+}
+
+static int truncn_forced_plain = 0;
+
+static int truncn_have_avx2(void)
+{
+    static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return !truncn_forced_plain && yes;
+}
+#else
+static int truncn_have_avx2(void) { return 0; }
+#endif
+
+/* elements of a block of the transform */
+enum { kTruncnBlock = kErfinvBatch };
+#endif
+
+void truncn_lanes_force_plain(int on)
+{
+#if !defined(GIBBS_PLAIN_PATHS) && (defined(__x86_64__) || defined(__i386__))
+    truncn_forced_plain = on != 0;
+#else
+    (void)on;
+#endif
+}
+
 void truncn_given_range(int first, int last, const double *mu, const double *var,
                         const double *lower, const double *upper, const double *u, double *out)
 {
@@ -270,39 +357,44 @@ void truncn_given_range(int first, int last, const double *mu, const double *var
         out[i] = truncn_one(mu[i], sd, lower[i], upper[i], alpha, beta, Fa, Fb, u[i]);
     }
 #else
-    /* kErfinvBatch elements at a time: the error function at their bounds
+    /* kTruncnBlock elements at a time: the error function at their bounds
      * (errf_batch) and the direct inversions of those that take it
-     * (erfinv_batch) are computed together, the others and any
-     * whose inverse falls outside its interval by truncn_one, which then
+     * (erfinv_batch) are computed together, the others and any whose
+     * inverse falls outside its interval by truncn_one, which then
      * computes the same inverse again before the tail inversion */
-    const int B = kErfinvBatch;
-    double sd[B], alpha[B], beta[B], Fa[B], Fb[B], y[B], x[B], t[2 * B], F[2 * B];
-    int which[B];
+    const int B = kTruncnBlock;
+    const int avx2 = truncn_have_avx2();
+    (void)avx2;
+    double sd[B], Fa[B], Fb[B], y[B], yd[B], x[B], t[2 * B], F[2 * B];
+    int direct[B], which[B];
     for (int i0 = first; i0 < last; i0 += B) {
         const int count = last - i0 < B ? last - i0 : B;
-        for (int e = 0; e < count; e++) {
-            const int i = i0 + e;
-            sd[e] = sqrt(var[i]);
-            alpha[e] = (lower[i] - mu[i]) / sd[e];
-            beta[e] = (upper[i] - mu[i]) / sd[e];
-            t[2 * e] = alpha[e] / sqrt(2.0);
-            t[2 * e + 1] = beta[e] / sqrt(2.0);
-        }
+#if defined(__x86_64__) || defined(__i386__)
+        if (avx2)
+            truncn_bounds_avx2(count, mu + i0, var + i0, lower + i0, upper + i0, sd, t);
+        else
+#endif
+            truncn_bounds_plain(count, mu + i0, var + i0, lower + i0, upper + i0, sd, t);
         /* the error function at both bounds of all of them together */
         errf_batch(2 * count, t, F);
-        int direct = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (avx2)
+            truncn_args_avx2(count, F, u + i0, sd, Fa, Fb, y, direct);
+        else
+#endif
+            truncn_args_plain(count, F, u + i0, sd, Fa, Fb, y, direct);
+        /* normq(c) takes erfinv at y, the same double */
+        int nd = 0;
         for (int e = 0; e < count; e++) {
-            Fa[e] = (F[2 * e] + 1.0) * 0.5;
-            Fb[e] = (F[2 * e + 1] + 1.0) * 0.5;
-            /* normq(c) takes erfinv at y, the same double */
-            double c;
-            if (truncn_direct(sd[e], Fa[e], Fb[e], u[i0 + e], &c, &y[direct])) which[direct++] = e;
+            yd[nd] = y[e];
+            which[nd] = e;
+            nd += direct[e];
         }
-        erfinv_batch(direct, y, x);
+        erfinv_batch(nd, yd, x);
         int next = 0;
         for (int e = 0; e < count; e++) {
             const int i = i0 + e;
-            if (next < direct && which[next] == e) {
+            if (next < nd && which[next] == e) {
                 const double lo = lower[i] <= upper[i] ? lower[i] : upper[i];
                 const double hi = lower[i] <= upper[i] ? upper[i] : lower[i];
                 const double xv = x[next++] * sqrt(2.0) * sd[e] + mu[i];
@@ -311,7 +403,9 @@ void truncn_given_range(int first, int last, const double *mu, const double *var
                     continue;
                 }
             }
-            out[i] = truncn_one(mu[i], sd[e], lower[i], upper[i], alpha[e], beta[e], Fa[e], Fb[e],
+            const double alpha = (lower[i] - mu[i]) / sd[e];
+            const double beta = (upper[i] - mu[i]) / sd[e];
+            out[i] = truncn_one(mu[i], sd[e], lower[i], upper[i], alpha, beta, Fa[e], Fb[e],
                                 u[i]);
         }
     }

@@ -221,6 +221,9 @@ void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, in
 int chisq_stream_span(float a, struct gamma_setup *gs, struct rng_stream *st, int cap,
                       long long limit, float *value, int32_t *end)
     RNG_HIDDEN;
+/* for the tests: on, the runs' first attempts of GD keep to their kernel
+ * without AVX2 */
+void gd_lanes_force_plain(int on) RNG_HIDDEN;
 /* the set-ups stdgamma itself keeps */
 extern struct gamma_setup gamma_remembered RNG_HIDDEN;
 

@@ -523,12 +523,138 @@ static int gs_run(float a, struct rng_ahead *r, int cap, long long limit, float 
     }
 }
 
+/* GD's first attempt at every position of a block drawn ahead.  Most
+ * variates of GD end within two uniforms: the normal deviate t taken at
+ * its first uniform (FL's centre, accepted at once), then t >= 0, or
+ * else one more uniform and the squeeze.  Which of these ends a variate
+ * started at position p depends on u[p] and u[p + 1] alone, so it is
+ * decided here for every p of the block at once, in a loop without
+ * branches, by gamma_body's and normal_body's own operations: code[p] = 1
+ * or 2 (the uniforms the variate takes) with val[p] its chi-square, or 0
+ * where the variate goes further (or its second uniform lies past the
+ * block).  A run then walks the block from variate to variate, and takes
+ * gamma_body for the others.  The set-up gs is made for the shape. */
+static inline __attribute__((always_inline)) void gd_first_attempts_body(
+    const struct gamma_setup *gs, const float *__restrict u, int m, int32_t *__restrict code,
+    float *__restrict val)
+{
+    const float gs_s = gs->s;
+    const double gs_d = (double)gs->d;
+    for (int p = 0; p < m; p++) {
+        /* normal_body: the sign, the interval i and ustar */
+        const float u0 = u[p];
+        const int neg = u0 > 0.5f;
+        const float s = (float)neg;
+        const float u32 = (u0 - s + u0) * 32.0f;
+        int i = (int)u32;
+        i = i < 31 ? i : 31;
+        const int c = i > 1 ? i : 1; /* the tail (i = 0) goes further */
+        const float ustar = u32 - (float)c;
+        const float T = ft[c - 1];
+        const float w = (float)(((double)ustar - (double)T) * (double)fh[c - 1]);
+        const float y = fa[c - 1] + w;
+        const float t = neg ? -y : y;
+        /* gamma_body */
+        const float x = gs_s + t * 0.5f;
+        val[p] = 2.0f * (x * x);
+        const int quick = (i != 0) & (ustar > T);
+        const int one = t >= 0.0f;
+        const int squeeze = gs_d * (double)u[p + 1] <= (double)t * (double)t * (double)t;
+        code[p] = quick * (one + 2 * ((1 - one) & squeeze));
+    }
+}
+
+/* compiled for the plain instruction set and for AVX2 (taken where the
+ * processor has it) */
+static void gd_first_attempts_plain(const struct gamma_setup *gs, const float *u, int len,
+                                    int32_t *code, float *val)
+{
+    gd_first_attempts_body(gs, u, len, code, val);
+}
+
+static int gd_forced_plain = 0;
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) static void gd_first_attempts_avx2(
+    const struct gamma_setup *gs, const float *u, int len, int32_t *code, float *val)
+{
+    gd_first_attempts_body(gs, u, len, code, val);
+}
+
+static int gd_have_avx2(void)
+{
+    static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return !gd_forced_plain && yes;
+}
+#else
+static int gd_have_avx2(void) { return 0; }
+#endif
+
+/* code[p] and val[p] for the positions p < m of u, which holds m + 1
+ * uniforms */
+static void gd_first_attempts_of(const struct gamma_setup *gs, const float *u, int m,
+                                 int32_t *code, float *val)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (gd_have_avx2()) {
+        gd_first_attempts_avx2(gs, u, m, code, val);
+        return;
+    }
+#endif
+    gd_first_attempts_plain(gs, u, m, code, val);
+}
+
+static void gd_first_attempts(const struct gamma_setup *gs, const float *u, int len,
+                              int32_t *code, float *val)
+{
+    if (len < 1) return;
+    gd_first_attempts_of(gs, u, len - 1, code, val);
+    /* the last position's second uniform lies in the next block: only a
+     * variate ending at its first uniform is decided there */
+    const float last[2] = {u[len - 1], 1.0f};
+    gd_first_attempts_of(gs, last, 1, code + len - 1, val + len - 1);
+    if (code[len - 1] == 2) code[len - 1] = 0;
+}
+
+/* the run of chisq_stream_run for shapes a >= 1 whose set-up gs holds
+ * (gs->shape1 == a), read through blocks drawn ahead */
+static void gd_run(float a, struct gamma_setup *gs, struct rng_ahead *r, int n, float *out)
+{
+    int32_t code[RNG_AHEAD];
+    float val[RNG_AHEAD];
+    long long coded = -1; /* the block whose first attempts code holds */
+    int j = 0;
+    while (j < n) {
+        if (r->pos == r->len) rng_ahead_refill(r);
+        if (r->at.used != coded) {
+            gd_first_attempts(gs, r->u, r->len, code, val);
+            coded = r->at.used;
+        }
+        int p = r->pos;
+        while (j < n && p < r->len && code[p] != 0) {
+            out[j++] = val[p];
+            p += code[p];
+        }
+        r->pos = p;
+        if (j < n && p < r->len) out[j++] = 2.0f * gamma_body(a, gs, r);
+    }
+}
+
 /* whether a run of shape a takes GS (gamma_body's own test) */
 static inline bool gs_ahead(float a, const struct gamma_setup *gs)
 {
     return a < 1.0f && a != gs->shape1;
 }
 #endif
+
+void gd_lanes_force_plain(int on)
+{
+#ifndef GIBBS_PLAIN_PATHS
+    gd_forced_plain = on != 0;
+#else
+    (void)on;
+#endif
+}
 
 void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, int n, float *out)
 {
@@ -548,7 +674,17 @@ void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, in
     if (n >= kAheadRun) {
         struct rng_ahead r;
         rng_ahead_open(&r, st);
+#ifndef GIBBS_PLAIN_PATHS
+        /* the first variate makes the set-up where it is not made yet */
+        int j = 0;
+        if (a != g.shape1) out[j++] = 2.0f * gamma_body(a, &g, &r);
+        if (a >= 1.0f && a == g.shape1)
+            gd_run(a, &g, &r, n - j, out + j);
+        else
+            for (; j < n; j++) out[j] = 2.0f * gamma_body(a, &g, &r);
+#else
         for (int j = 0; j < n; j++) out[j] = 2.0f * gamma_body(a, &g, &r);
+#endif
         rng_ahead_close(&r, st);
         *gs = g;
         return;

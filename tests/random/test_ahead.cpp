@@ -83,6 +83,42 @@ TEST(RawAhead, reader_gives_the_streams_uniforms_and_hands_back_its_place_on_bot
     rng_lanes_force_plain(0);
 }
 
+// Long runs of shapes from 1, whose variates end mostly at GD's first
+// attempt, decided for a whole block at once, on both kernels: the
+// values and the stream handed back equal the variates one by one, for
+// runs over several blocks, starting and ending at different places in
+// them, for the shapes of the chains' degrees of freedom (1.5 to 101).
+TEST(RawAhead, long_chi_square_runs_equal_the_variates_one_by_one_on_both_kernels)
+{
+    for (float a : {1.0f, 1.25f, 2.5f, 5.5f, 50.5f})
+        for (const Start &s : {kStarts[0], kStarts[2], kStarts[3]})
+            for (int skip : {0, 1, 1023}) {
+                rng_stream start = stream_at(s);
+                for (int i = 0; i < skip; i++) rng_stream_raw(&start);
+                gamma_setup gs0 = {};
+                gamma_prepare(a, &gs0);
+                const int n = 5000;
+                rng_stream one = start;
+                gamma_setup gs1 = gs0;
+                std::vector<float> want(n);
+                for (int j = 0; j < n; j++) want[j] = 2.0f * gamma_stream(a, &gs1, &one);
+                for (int plain = 0; plain < 2; plain++) {
+                    gd_lanes_force_plain(plain);
+                    rng_stream st = start;
+                    gamma_setup gs = gs0;
+                    std::vector<float> out(n + 1, -7.0f);
+                    chisq_stream_run(a, &gs, &st, n, out.data());
+                    for (int j = 0; j < n; j++)
+                        ASSERT_EQ(out[j], want[j]) << "a " << a << ", skip " << skip
+                                                   << ", variate " << j
+                                                   << (plain ? ", plain kernel" : "");
+                    EXPECT_EQ(out[n], -7.0f) << "written past the run";
+                    expect_same_place(st, one, "stream after the run");
+                }
+            }
+    gd_lanes_force_plain(0);
+}
+
 // Runs of chi-squares read ahead against the variates drawn one by one from
 // a stream (gamma_stream): the values, the positions after each and the
 // stream handed back, for runs and spans stopped by their count or by

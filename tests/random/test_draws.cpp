@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -209,6 +210,61 @@ TEST(truncn_rnd, mixed_elements_consume_one_raw_value_each_in_order)
         truncn_rnd(1, mu + k, var + k, lo + k, hi + k, &one);
         EXPECT_EQ(one, out[k]) << "element " << k;
     }
+}
+
+// The transform's element-wise loops, compiled for the plain instruction
+// set and for AVX2, give the same bits, also with the error function's
+// batches on their plain kernel: elements of every kind (half-lines on
+// either side, bounded and reversed intervals, far tails taking the tail
+// inversion, zero variance) mixed in one run, over ranges that start and
+// end inside a block; each element also equals its draw alone.
+TEST(truncn_given_range, both_instruction_sets_give_the_same_bits)
+{
+    const struct {
+        double lower, upper;
+    } kinds[] = {{0.0, HUGE_VAL}, {-HUGE_VAL, 0.0}, {-1.0, 2.5}, {3.0, -0.5},
+                 {9.0, 40.0},     {-60.0, -7.5},    {0.2, 0.2000001}};
+    const int n = 3001, nk = sizeof kinds / sizeof kinds[0];
+    std::vector<double> mu(n), var(n), lo(n), hi(n), u(n);
+    setallsd(kSeed1, kSeed2);
+    for (int i = 0; i < n; i++) {
+        const int kind = (i * 7 + i / 5) % nk;
+        mu[i] = -6.0 + 12.0 * (double)((i * 37) % 101) / 100.0;
+        var[i] = i % 53 == 0 ? 0.0 : std::ldexp(1.0 + (double)(i % 11) / 10.0, i % 9 - 6);
+        lo[i] = kinds[kind].lower;
+        hi[i] = kinds[kind].upper;
+        u[i] = (double)ignraw() * 4.656613057e-10;
+    }
+    const struct {
+        int first, last;
+    } ranges[] = {{0, n}, {5, 2000}, {127, 129}, {300, 301}};
+    for (const auto &r : ranges) {
+        std::vector<double> want(n, -7.0);
+        truncn_lanes_force_plain(1);
+        erf_lanes_force_plain(1);
+        truncn_given_range(r.first, r.last, mu.data(), var.data(), lo.data(), hi.data(), u.data(),
+                           want.data());
+        for (int plain_erf : {0, 1}) {
+            truncn_lanes_force_plain(0);
+            erf_lanes_force_plain(plain_erf);
+            std::vector<double> got(n, -7.0);
+            truncn_given_range(r.first, r.last, mu.data(), var.data(), lo.data(), hi.data(),
+                               u.data(), got.data());
+            for (int i = 0; i < n; i++)
+                ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof got[i]), 0)
+                    << "element " << i << " of " << r.first << ".." << r.last << ": " << got[i]
+                    << " against " << want[i] << (plain_erf ? ", plain error function" : "");
+        }
+        std::vector<double> alone(n, -7.0);
+        for (int i = r.first; i < r.last; i += 97) {
+            truncn_given_range(i, i + 1, mu.data(), var.data(), lo.data(), hi.data(), u.data(),
+                               alone.data());
+            ASSERT_EQ(std::memcmp(&alone[i], &want[i], sizeof alone[i]), 0)
+                << "element " << i << " alone";
+        }
+    }
+    truncn_lanes_force_plain(0);
+    erf_lanes_force_plain(0);
 }
 
 namespace {
