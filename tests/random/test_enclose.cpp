@@ -121,15 +121,14 @@ TEST(Enclose, decisions_equal_the_correctly_rounded_forms_on_and_off_their_edges
     int open_log = 0, open_affine = 0, open_expm = 0, open_scaled = 0, open_slog = 0,
         open_neg = 0, open_ratio = 0;
     for (int i = 0; i < 20000; i++) {
-        double lo, hi;
+        double lo = 0.0, hi = 0.0;
         // the quotient test xlog(1 - u) <= q: q on xlog's value and next to it
         const double x = 1.0 - (double)(float)unit(gen);
         const double l = xlog(x);
         for (double q : {l, std::nextafter(l, -INFINITY), std::nextafter(l, INFINITY), l - 1e-9,
                          l + 1e-9, (double)(float)l})
             ASSERT_EQ(log_at_most(x, q), xlog(x) <= q) << std::hexfloat << x << " " << q;
-        log_enclose(x, &lo, &hi);
-        open_log += lo <= l && !(hi <= l);
+        if (log_enclose(x, &lo, &hi)) open_log += lo <= l && !(hi <= l);
 
         // p + c xlog(1 + v) rounded to float, placed on a float midpoint
         const double v = -0.5 + 2.0 * unit(gen);
@@ -139,16 +138,16 @@ TEST(Enclose, decisions_equal_the_correctly_rounded_forms_on_and_off_their_edges
         for (double p : {mid - c * xlog(xv), 0.3 * unit(gen)}) {
             ASSERT_EQ(affine_log_float(p, c, xv), (float)(p + c * xlog(xv)))
                 << std::hexfloat << p << " " << c << " " << xv;
-            log_enclose(xv, &lo, &hi);
-            open_affine += (float)(p + c * lo) != (float)(p + c * hi);
+            if (log_enclose(xv, &lo, &hi))
+                open_affine += (float)(p + c * lo) != (float)(p + c * hi);
         }
 
         // xexp(q) - 1 rounded to float, q placed so that it sits on a midpoint
         const double m1 = float_midpoint((float)(0.7 + 3e6 * std::pow(unit(gen), 6.0)));
         for (double q : {xlog(1.0 + m1), 0.5 + 14.5 * unit(gen)}) {
             ASSERT_EQ(exp_less1_float(q), (float)(xexp(q) - 1.0)) << std::hexfloat << q;
-            exp_enclose(q, &lo, &hi);
-            open_expm += (float)(lo - 1.0) != (float)(hi - 1.0);
+            if (exp_enclose(q, &lo, &hi))
+                open_expm += (float)(lo - 1.0) != (float)(hi - 1.0);
         }
 
         // c > w xexp(t): c on the product and next to it
@@ -159,8 +158,8 @@ TEST(Enclose, decisions_equal_the_correctly_rounded_forms_on_and_off_their_edges
                           0.5 * prod, 2.0 * prod})
             ASSERT_EQ(above_scaled_exp(cu, w, t), cu > w * xexp(t))
                 << std::hexfloat << cu << " " << w << " " << t;
-        exp_enclose(t, &lo, &hi);
-        open_scaled += prod > w * lo && !(prod > w * hi);
+        if (exp_enclose(t, &lo, &hi))
+            open_scaled += prod > w * lo && !(prod > w * hi);
         // the shapes below 1: (1 - a) xlog(g) <= e, (float)(-xlog(q)) and
         // (float)xexp(xlog(p) / a), each placed on its edge and off it
         const double a = (double)(float)(0.01 + 0.98 * unit(gen));
@@ -170,14 +169,14 @@ TEST(Enclose, decisions_equal_the_correctly_rounded_forms_on_and_off_their_edges
                          (double)(float)sl, sl + 1e-3})
             ASSERT_EQ(scaled_log_at_most(1.0 - a, gx, e), (1.0 - a) * xlog(gx) <= e)
                 << std::hexfloat << a << " " << gx << " " << e;
-        log_enclose(gx, &lo, &hi);
-        open_slog += (1.0 - a) * lo <= sl && !((1.0 - a) * hi <= sl);
+        if (log_enclose(gx, &lo, &hi))
+            open_slog += (1.0 - a) * lo <= sl && !((1.0 - a) * hi <= sl);
 
         const double mneg = float_midpoint((float)(1.0 + 15.0 * unit(gen)));
         for (double q : {xexp(-mneg), 0.3679 * unit(gen) + 1e-9}) {
             ASSERT_EQ(neg_log_float(q), (float)(-xlog(q))) << std::hexfloat << q;
-            log_enclose(q, &lo, &hi);
-            open_neg += (float)(-hi) != (float)(-lo);
+            if (log_enclose(q, &lo, &hi))
+                open_neg += (float)(-hi) != (float)(-lo);
         }
 
         const double mratio = float_midpoint((float)(0.02 + 0.97 * unit(gen)));
@@ -185,8 +184,8 @@ TEST(Enclose, decisions_equal_the_correctly_rounded_forms_on_and_off_their_edges
             ASSERT_EQ(exp_log_ratio_float(pr, a), (float)xexp(xlog(pr) / a))
                 << std::hexfloat << pr << " " << a;
             double llo, lhi, elo, ehi, d;
-            log_enclose(pr, &llo, &lhi);
-            if (exp_enclose(llo / a, &elo, &d) && exp_enclose(lhi / a, &d, &ehi))
+            if (log_enclose(pr, &llo, &lhi) && exp_enclose(llo / a, &elo, &d) &&
+                exp_enclose(lhi / a, &d, &ehi))
                 open_ratio += (float)elo != (float)ehi;
         }
     }
