@@ -5,9 +5,21 @@
 #ifndef MODULES_CHAIN_POOL_H
 #define MODULES_CHAIN_POOL_H
 
+#include <string.h>
+
 #include <thread>
 
 #include "matrix.h"
+
+/* Zeroes count items of size bytes at p (NULL: none) on the calling
+ * thread.  Pages a call takes are mapped when first written; written
+ * first by several threads at once, the faults queue on the kernel's
+ * locks, so the arrays the workers would write first are written here
+ * once, before they start (the host's outputs are zero already). */
+static inline void touch_pages(void *p, size_t count, size_t size)
+{
+    if (p != NULL) memset(p, 0, count * size);
+}
 
 /* The normal equations as the task beside the chi-square run. */
 struct normeq_task_args {

@@ -533,6 +533,16 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                 hi[j] = HUGE_VAL;
             }
         }
+        /* the arrays the workers write first */
+        touch_pages(fit, n, sizeof(double));
+        touch_pages(chi, n, sizeof(float));
+        touch_pages(ubuf, n, sizeof(double));
+        touch_pages(e2, n, sizeof(double));
+        if (nburn < ndraws) {
+            touch_pages(v_mean, n, sizeof(double));
+            touch_pages(xb_mean, n, sizeof(double));
+            touch_pages(z_mean, n, sizeof(double));
+        }
 
         pool_guard guard = {par_start(nthreads)};
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi,

@@ -468,6 +468,12 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             pm[i] = prior_pm[i];
         for (int j = 0; j < n; j++)
             v[j] = 1.0;
+        /* the arrays the workers write first */
+        touch_pages(fit, n, sizeof(double));
+        touch_pages(esq, n, sizeof(double));
+        touch_pages(chi, n, sizeof(float));
+        touch_pages(e2, n, sizeof(double));
+        if (nburn < ndraws) touch_pages(v_mean, n, sizeof(double));
 
         pool_guard guard = {par_start(nthreads)};
         struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, e2, chi, n, k, 0.0, 0.0, m, 0, 0};
