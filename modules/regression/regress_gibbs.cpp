@@ -468,14 +468,17 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             pm[i] = prior_pm[i];
         for (int j = 0; j < n; j++)
             v[j] = 1.0;
-        /* the arrays the workers write first */
-        touch_pages(fit, n, sizeof(double));
-        touch_pages(esq, n, sizeof(double));
-        touch_pages(chi, n, sizeof(float));
-        touch_pages(e2, n, sizeof(double));
-        if (nburn < ndraws) touch_pages(v_mean, n, sizeof(double));
 
         pool_guard guard = {par_start(nthreads)};
+        {
+            struct first_touch ft = {0, {NULL}, {0}};
+            first_touch_add(&ft, fit, sizeof(double) * (size_t)n);
+            first_touch_add(&ft, esq, sizeof(double) * (size_t)n);
+            first_touch_add(&ft, chi, sizeof(float) * (size_t)n);
+            first_touch_add(&ft, e2, sizeof(double) * (size_t)n);
+            if (nburn < ndraws) first_touch_add(&ft, v_mean, sizeof(double) * (size_t)n);
+            par_run(guard.pool, first_touch_part, &ft);
+        }
         struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, e2, chi, n, k, 0.0, 0.0, m, 0, 0};
         /* the first draw's normal equations on this thread only (the
          * workers draw) */
