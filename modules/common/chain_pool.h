@@ -5,9 +5,44 @@
 #ifndef MODULES_CHAIN_POOL_H
 #define MODULES_CHAIN_POOL_H
 
+#include <string.h>
+
 #include <thread>
 
 #include "matrix.h"
+
+/* The arrays the workers would write first, zeroed once at set-up by all
+ * the threads, each a contiguous share of every array.  Pages a call
+ * takes are mapped when first written; written first inside a draw's
+ * passes, where neighbouring blocks go to different threads, the faults
+ * queue on the kernel's locks with every other thread waiting behind
+ * them.  All threads together map them several times faster than one
+ * (the host's outputs are zero already). */
+struct first_touch {
+    int count;
+    void *p[8];
+    size_t bytes[8];
+};
+
+static inline void first_touch_add(struct first_touch *ft, void *p, size_t bytes)
+{
+    if (p != NULL && ft->count < 8) {
+        ft->p[ft->count] = p;
+        ft->bytes[ft->count] = bytes;
+        ft->count++;
+    }
+}
+
+static inline void first_touch_part(void *ctx, int part, int nparts)
+{
+    const struct first_touch *ft = (const struct first_touch *)ctx;
+    for (int a = 0; a < ft->count; a++) {
+        const size_t first = ft->bytes[a] / (size_t)nparts * (size_t)part;
+        const size_t last = part + 1 == nparts ? ft->bytes[a]
+                                               : ft->bytes[a] / (size_t)nparts * (size_t)(part + 1);
+        memset((char *)ft->p[a] + first, 0, last - first);
+    }
+}
 
 /* The normal equations as the task beside the chi-square run. */
 struct normeq_task_args {

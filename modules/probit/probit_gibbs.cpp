@@ -535,6 +535,19 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         }
 
         pool_guard guard = {par_start(nthreads)};
+        {
+            struct first_touch ft = {0, {NULL}, {0}};
+            first_touch_add(&ft, fit, sizeof(double) * (size_t)n);
+            first_touch_add(&ft, chi, sizeof(float) * (size_t)n);
+            first_touch_add(&ft, ubuf, sizeof(double) * (size_t)n);
+            first_touch_add(&ft, e2, sizeof(double) * (size_t)n);
+            if (nburn < ndraws) {
+                first_touch_add(&ft, v_mean, sizeof(double) * (size_t)n);
+                first_touch_add(&ft, xb_mean, sizeof(double) * (size_t)n);
+                first_touch_add(&ft, z_mean, sizeof(double) * (size_t)n);
+            }
+            par_run(guard.pool, first_touch_part, &ft);
+        }
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi,
                                  lo, hi, ubuf, n, k, 0.0, m, 0, e2, 1.0, 1.0, 0.0};
         struct fused_pass fp = {n, fuse, nblocks, 0, fused_shared(k, nthreads), probit_block_rows, &ps,

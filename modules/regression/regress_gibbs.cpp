@@ -470,6 +470,15 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             v[j] = 1.0;
 
         pool_guard guard = {par_start(nthreads)};
+        {
+            struct first_touch ft = {0, {NULL}, {0}};
+            first_touch_add(&ft, fit, sizeof(double) * (size_t)n);
+            first_touch_add(&ft, esq, sizeof(double) * (size_t)n);
+            first_touch_add(&ft, chi, sizeof(float) * (size_t)n);
+            first_touch_add(&ft, e2, sizeof(double) * (size_t)n);
+            if (nburn < ndraws) first_touch_add(&ft, v_mean, sizeof(double) * (size_t)n);
+            par_run(guard.pool, first_touch_part, &ft);
+        }
         struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, e2, chi, n, k, 0.0, 0.0, m, 0, 0};
         /* the first draw's normal equations on this thread only (the
          * workers draw) */

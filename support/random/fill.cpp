@@ -23,7 +23,10 @@
  *   true sequence: along thread w's variates to the first start they share
  *   with thread w + 1, then along thread w + 1's, and so on; where no shared
  *   start is found, or the spans end before n variates, it goes on decoding
- *   itself from where the last thread stopped.
+ *   itself from where the last thread stopped.  Following the sequence
+ *   only marks which of each span's variates are true ones and where they
+ *   go in out; on a long run the threads then copy them there, each the
+ *   span it decoded (still in its cache).
  *
  * The workers do pure arithmetic on storage taken by the caller; a
  * degrees-of-freedom value the generator refuses is reported on the calling
@@ -34,11 +37,15 @@
 #include "rawstep.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include <chrono>
 
 /* below this many variates per thread the run is drawn serially */
 static const int kMinPerThread = 1024;
+/* below this many variates the true ones are copied out by the calling
+ * thread alone */
+static const int kMinSharedCopy = 1 << 15;
 /* raw values decoded beyond the start of the next span */
 static const int kOverlap = 256;
 /* variates drawn to estimate the raw values a variate takes */
@@ -103,6 +110,8 @@ struct span {
     int32_t *end;           /* raw position after the variate, relative to start */
     struct rng_stream tail; /* the stream after the last variate */
     double seconds;         /* the decoding's time */
+    int from, to;           /* variates from..to-1 are on the true path ... */
+    int at;                 /* ... and go to out[at..] */
 };
 
 struct fill_job {
@@ -154,6 +163,32 @@ static void decode_span(void *ctx, int part, int nparts)
     const int w = part - job->first_part;
     if (w < 0 || w >= job->worker_spans) return;
     decode_one(job, w);
+}
+
+/* the part that decoded span w */
+static int decoder(const struct fill_job *job, int w)
+{
+    return w < job->worker_spans ? job->first_part + w : 0;
+}
+
+static void copy_true(const struct span *sp, float *out)
+{
+    if (sp->to > sp->from)
+        memcpy(out + sp->at, sp->value + sp->from, sizeof(float) * (size_t)(sp->to - sp->from));
+}
+
+struct copy_job {
+    const struct fill_job *fill;
+    float *out;
+};
+
+/* the true variates of the spans this part decoded, into place */
+static void copy_span(void *ctx, int part, int nparts)
+{
+    (void)nparts;
+    const struct copy_job *cj = (const struct copy_job *)ctx;
+    for (int w = 0; w < cj->fill->nspans; w++)
+        if (decoder(cj->fill, w) == part) copy_true(&cj->fill->spans[w], cj->out);
 }
 
 /* worker storage: per span cap values and cap positions */
@@ -268,6 +303,7 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
             }
             sp->count = 0;
             sp->seconds = 0.0;
+            sp->from = sp->to = sp->at = 0;
             sp->value = (float *)p;
             p += sizeof(float) * sp->cap;
             sp->end = (int32_t *)p;
@@ -324,17 +360,21 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
                 }
             }
         }
+        sp->from = i;
+        sp->at = done;
         if (stop_at - i >= n - done) {
             /* variate n lies in span w: the stream after it is the origin
              * moved on to its end */
             const int t_last = i + (n - done) - 1;
-            for (int t = i; t <= t_last; t++) out[done++] = sp->value[t];
+            sp->to = t_last + 1;
+            done = n;
             st = job.origin;
             rng_stream_jump(&st, sp->start + sp->end[t_last]);
             used = sp->start + sp->end[t_last];
             break;
         }
-        for (int t = i; t < stop_at; t++) out[done++] = sp->value[t];
+        sp->to = stop_at;
+        done += stop_at - i;
         if (next_i >= 0) {
             w = w + 1;
             i = next_i;
@@ -342,9 +382,17 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
         }
         /* no shared start, or the last span: go on from this span's end */
         st = sp->tail;
-        for (; done < n; done++) out[done] = chisq_one(a, &job.gs, &st);
-        used = sp->start + st.used;
         break;
+    }
+    if (n >= kMinSharedCopy) {
+        struct copy_job cj = {&job, out};
+        par_run(pool, copy_span, &cj);
+    } else {
+        for (int t = 0; t <= w; t++) copy_true(&job.spans[t], out);
+    }
+    if (done < n) {
+        for (; done < n; done++) out[done] = chisq_one(a, &job.gs, &st);
+        used = job.spans[w].start + st.used;
     }
     last_df = df;
     last_per = (double)used / n;

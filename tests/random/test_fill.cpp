@@ -79,9 +79,11 @@ TEST(ChiSquareRun, lengths_0_1_and_2_give_the_serial_calls_and_run_the_task_once
 TEST(ChiSquareRun, long_runs_beside_a_task_run_it_once)
 {
     // long enough for every thread to decode a span, run twice so that
-    // the second run gives the calling thread a span of its own
-    for (int threads : {2, 3})
-        for (int round = 0; round < 2; round++) check_run(6.0f, 8000, threads, true, true);
+    // the second run gives the calling thread a span of its own; the
+    // longer run has the threads copy their spans' values into place
+    for (int n : {8000, 40000})
+        for (int threads : {2, 3})
+            for (int round = 0; round < 2; round++) check_run(6.0f, n, threads, true, true);
 }
 
 }  // namespace
