@@ -41,13 +41,19 @@ set(GIBBS_MEX_VISIBILITY_FLAGS -fvisibility=hidden -fvisibility-inlines-hidden)
 # The compile flags of the Octave build: the same language level, the same
 # floating-point rules (no contraction, no fast math) and the same
 # optimisation as the CMake build of this build type (mkoctfile's own
-# default is -g -O2), assertions off.
+# default is -g -O2), assertions off.  mkoctfile takes one set of flags for
+# every source, so the options that the CMake build gives the truncated
+# draws and the error function alone (-fno-trapping-math, -fno-math-errno:
+# their per-element loops run in vector instructions only with them) apply
+# here to all of them; neither changes a value, and without them those
+# loops run one element at a time (6 % more instructions a nuvask draw at
+# (10^5, 10)).
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _gibbs_bt)
 set(_gibbs_opt "${CMAKE_CXX_FLAGS_${_gibbs_bt}}")
 if(NOT _gibbs_opt MATCHES "-O")
   set(_gibbs_opt "-O2 ${_gibbs_opt}")
 endif()
-string(REPLACE ";" " " _gibbs_fp "${GIBBS_FP_FLAGS};${GIBBS_CODEGEN_FLAGS};${GIBBS_MEX_VISIBILITY_FLAGS}")
+string(REPLACE ";" " " _gibbs_fp "${GIBBS_FP_FLAGS};${GIBBS_CODEGEN_FLAGS};${GIBBS_MEX_VISIBILITY_FLAGS};-fno-trapping-math;-fno-math-errno")
 if(NOT _gibbs_opt MATCHES "-DNDEBUG")
   set(_gibbs_opt "${_gibbs_opt} -DNDEBUG")
 endif()
