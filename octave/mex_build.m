@@ -16,7 +16,8 @@ function mex_build(outdir, plain_help)
 % multiply-add nor use fast math: with GCC or Clang the options are
 % -std=c++17 -O2 -ffp-contract=off -fno-fast-math -DNDEBUG (those of the
 % project's own build), with -fvisibility=hidden so that mexFunction is the
-% module's only export.  The modules use the separate-complex API
+% module's only export, and -fno-trapping-math -fno-math-errno, which change
+% no value but let the truncated draws' loops run in vector form.  The modules use the separate-complex API
 % (mex -R2017b), MATLAB's default.  No linker option is needed: any
 % platform whose mex uses GCC or Clang (MinGW-w64 on Windows) builds them.
 %
@@ -66,7 +67,8 @@ for m = 1:size(modules, 1)
     % environment.
     old = getenv('CXXFLAGS');
     setenv('CXXFLAGS', ['-std=c++17 -O2 -ffp-contract=off -fno-fast-math -DNDEBUG ', ...
-                        '-fvisibility=hidden -fvisibility-inlines-hidden']);
+                        '-fvisibility=hidden -fvisibility-inlines-hidden ', ...
+                        '-fno-trapping-math -fno-math-errno']);
     try
       mex('-o', fullfile(outdir, [name, '.', mexext()]), includes{:}, sources{:});
     catch err
@@ -76,7 +78,8 @@ for m = 1:size(modules, 1)
     setenv('CXXFLAGS', old);
   else
     mex('-R2017b', ['CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off -fno-fast-math ', ...
-                    '-fvisibility=hidden -fvisibility-inlines-hidden'], ...
+                    '-fvisibility=hidden -fvisibility-inlines-hidden ', ...
+                    '-fno-trapping-math -fno-math-errno'], ...
         'CXXOPTIMFLAGS=-O2 -DNDEBUG', 'LDOPTIMFLAGS=-O2', ...
         '-outdir', outdir, '-output', name, includes{:}, sources{:});
   end
