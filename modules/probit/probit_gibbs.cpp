@@ -45,6 +45,7 @@
 
 #include <math.h>
 #include <stddef.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "../common/chain_pool.h"
@@ -282,7 +283,7 @@ static void release_fast(double **Xc, double **A, double **P, double *v, double 
                          double *beta, double *d, double *nwork, double *fwork,
                          struct coef_work *cw, int k)
 {
-    mat_free(Xc, 0, k - 1, 0);
+    free(Xc);
     mat_free(A, 0, k - 1, 0);
     mat_free(P, 0, k - 1, 0);
     vec_free(v, 0);
@@ -478,7 +479,8 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         (r_rate != 0.0 && !((float)r_rate > 0.0f && (float)r_shape > 0.0f)))
         nthreads = 1;
 
-    double **Xc = mat_alloc(0, k - 1, 0, n - 1); /* column c of X as row c */
+    /* column c of X, read in place: the passes only read it */
+    double **Xc = (double **)malloc(sizeof(double *) * (size_t)k);
     double **A = mat_alloc(0, k - 1, 0, k - 1);
     double **P = mat_alloc(0, k - 1, 0, k - 1);
     double *v = vec_alloc(0, n - 1);
@@ -515,7 +517,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                      (r_rate == 0.0 || (e2 && rwork));
     if (held) {
         for (int c = 0; c < k; c++)
-            memcpy(Xc[c], X + (size_t)n * (size_t)c, sizeof(double) * (size_t)n);
+            Xc[c] = const_cast<double *>(X + (size_t)n * (size_t)c);
         for (int i = 0; i < k; i++)
             for (int c = 0; c < k; c++)
                 P[i][c] = prior_prec[(size_t)i + (size_t)k * (size_t)c];
