@@ -141,6 +141,13 @@ static const int kStealAfter = 64;
 
 static inline int *fused_turn(struct fused_pass *fp, int g) { return &fp->turn[16 * g]; }
 
+/* the end of block blk's rows (one past its last) */
+static inline int fused_block_end(const struct fused_pass *fp, int blk)
+{
+    const int first = blk * fp->fuse;
+    return first + fp->fuse < fp->n ? first + fp->fuse : fp->n;
+}
+
 /* whether every group has been carried past block blk */
 static inline int fused_passed(struct fused_pass *fp, int blk)
 {
@@ -170,10 +177,8 @@ static inline int fused_step(struct fused_pass *fp, int part, int steal)
             continue;
         if (!__atomic_compare_exchange_n(turn, &t, t + 1, 0, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
             continue;
-        const int first = blk * fp->fuse;
-        const int last = first + fp->fuse < fp->n ? first + fp->fuse : fp->n;
-        normeq_group_scaled(fp->k, g, fp->scaled + (size_t)buf * fp->fuse * width, last - first,
-                            fp->work);
+        normeq_group_scaled(fp->k, g, fp->scaled + (size_t)buf * fp->fuse * width,
+                            fused_block_end(fp, blk) - blk * fp->fuse, fp->work);
         __atomic_store_n(turn, t + 2, __ATOMIC_RELEASE);
         return 1;
     }
@@ -200,8 +205,7 @@ static inline void fused_part(void *ctx, int part, int nparts)
         if (slot >= 0 && __atomic_load_n(&fp->next, __ATOMIC_RELAXED) < fp->nblocks) {
             const int blk = __atomic_fetch_add(&fp->next, 1, __ATOMIC_RELAXED);
             if (blk < fp->nblocks) {
-                const int first = blk * fp->fuse;
-                const int last = first + fp->fuse < fp->n ? first + fp->fuse : fp->n;
+                const int first = blk * fp->fuse, last = fused_block_end(fp, blk);
                 const int buf = 2 * part + slot;
                 __atomic_store_n(&fp->busy[16 * part], 1, __ATOMIC_RELAXED);
                 fp->rows(fp->ctx, first, last);
@@ -237,8 +241,7 @@ static inline void fused_caller_part(void *ctx, int part, int nparts)
         for (;;) {
             const int blk = __atomic_fetch_add(&fp->next, 1, __ATOMIC_RELAXED);
             if (blk >= fp->nblocks) return;
-            const int first = blk * fp->fuse;
-            fp->rows(fp->ctx, first, first + fp->fuse < fp->n ? first + fp->fuse : fp->n);
+            fp->rows(fp->ctx, blk * fp->fuse, fused_block_end(fp, blk));
             __atomic_store_n(&fp->holder[blk], 0, __ATOMIC_RELEASE);
         }
     }
@@ -248,17 +251,14 @@ static inline void fused_caller_part(void *ctx, int part, int nparts)
         while (__atomic_load_n(&fp->holder[blk], __ATOMIC_ACQUIRE) != 0) {
             const int other = __atomic_fetch_add(&fp->next, 1, __ATOMIC_RELAXED);
             if (other < fp->nblocks) {
-                const int first = other * fp->fuse;
-                fp->rows(fp->ctx, first, first + fp->fuse < fp->n ? first + fp->fuse : fp->n);
+                fp->rows(fp->ctx, other * fp->fuse, fused_block_end(fp, other));
                 __atomic_store_n(&fp->holder[other], 0, __ATOMIC_RELEASE);
             } else if (++spins % 256 == 0) {
                 std::this_thread::yield();
             }
         }
-        const int first = blk * fp->fuse;
-        const int last = first + fp->fuse < fp->n ? first + fp->fuse : fp->n;
-        normeq_group_rows(fp->Xc, fp->y, fp->v, fp->f, fp->n, fp->k, fp->divide, 0, first, last,
-                          fp->work);
+        normeq_group_rows(fp->Xc, fp->y, fp->v, fp->f, fp->n, fp->k, fp->divide, 0,
+                          blk * fp->fuse, fused_block_end(fp, blk), fp->work);
     }
 }
 

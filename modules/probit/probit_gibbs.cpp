@@ -261,8 +261,8 @@ release:
 #else /* the fast form */
 
 /* The fast form of the same chain: the same steps and the same arithmetic
- * with the storage taken once (one copy of X by columns, no per-draw
- * allocation), the normal equations in one pass (normeq; after the first
+ * with the storage taken once (X read by columns where the host holds
+ * it, no per-draw allocation), the normal equations in one pass (normeq; after the first
  * draw, block by block behind the rows of the draw before, fused_run:
  * on the calling thread, or with many tiles a thread shared among all),
  * the coefficient draw shared with the regression chain (coef_draw, with

@@ -188,8 +188,8 @@ release:
 #else /* the fast form */
 
 /* The fast form of the same chain: the same steps and the same arithmetic
- * with the storage taken once (one copy of X by columns, no per-draw
- * allocation), the normal equations in one pass (normeq; with many tiles
+ * with the storage taken once (X read by columns where the host holds
+ * it, no per-draw allocation), the normal equations in one pass (normeq; with many tiles
  * a thread, after the first draw, shared among the threads behind the
  * pass over the variance scalars of the draw before, fused_run), the
  * rows' weights 1 / sqrt(v_j) formed once for the normal equations and

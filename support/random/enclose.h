@@ -32,7 +32,7 @@
 
 #include <stdint.h>
 
-#include "dd.h" /* bits_of, from_bits */
+#include "bit_pattern.h"
 #include "distributions.h"
 #include "rawstep.h"
 
