@@ -1,7 +1,7 @@
 /* What both fast chains use around their worker threads: the normal
- * equations as the task the calling thread runs beside the chi-square
- * run, the pass over a draw's rows with the next draw's normal equations
- * behind it, and the guard that stops the workers however the call ends. */
+ * equations formed beside the chi-square run, the pass over a draw's rows
+ * with the next draw's normal equations behind it, and the guard that
+ * stops the workers however the call ends. */
 #ifndef MODULES_CHAIN_POOL_H
 #define MODULES_CHAIN_POOL_H
 
@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "matrix.h"
+#include "random.h"
 
 /* The arrays the workers would write first, zeroed once at set-up by all
  * the threads, each a contiguous share of every array.  Pages a call
@@ -44,25 +45,22 @@ static inline void first_touch_part(void *ctx, int part, int nparts)
     }
 }
 
-/* The normal equations as the task beside the chi-square run. */
-struct normeq_task_args {
-    double *const *Xc;
-    const double *y, *v, *f; /* f: the rows' factors, or NULL (normeq_group_rows) */
-    int n, k, divide;
-    double **A;
-    double *b, *work;
-};
+/* The parts the normal equations take beside a chi-square run of n on
+ * nthreads threads (the others draw): the tiles' groups, one a part, each
+ * over all the rows.  A chi-square costs about what kChiTiles tiles cost
+ * on a row, so the equations' share of the work beside the run is
+ * tiles / (tiles + kChiTiles); as many parts as that share of the
+ * threads, rounded up, and at least one thread left to draw.  Measured at
+ * k = 10 (six tiles): one part on 2 to 4 threads, two on 8. */
+static const int kChiTiles = 20;
 
-static inline void normeq_task(void *ctx)
+static inline int normeq_beside_parts(int k, int nthreads)
 {
-    const struct normeq_task_args *t = (const struct normeq_task_args *)ctx;
-    if (t->f == NULL) {
-        normeq(t->Xc, t->y, t->v, t->n, t->k, t->divide, t->A, t->b, t->work, NULL);
-        return;
-    }
-    normeq_clear(t->k, t->work);
-    normeq_group_rows(t->Xc, t->y, t->v, t->f, t->n, t->k, t->divide, 0, 0, t->n, t->work);
-    normeq_store(t->k, t->work, t->A, t->b);
+    const long long q = normeq_row_width(k) / 4, tiles = q * (q + 1) / 2;
+    long long parts = (nthreads * tiles + tiles + kChiTiles - 1) / (tiles + kChiTiles);
+    if (parts > nthreads - 1) parts = nthreads - 1;
+    if (parts > tiles) parts = tiles;
+    return parts < 1 ? 1 : (int)parts;
 }
 
 /* A pass over the rows of a draw in blocks and, behind it, the next
@@ -82,11 +80,9 @@ static inline void normeq_task(void *ctx)
  * a thread leaves once every group has passed the last block.  A worker
  * that never started takes none; its part then finds all done. */
 struct fused_pass {
-    /* blocks of fuse rows, the next block to take; whether the normal
-     * equations are shared (fused_shared), else formed by the calling
-     * thread alone (fused_caller_part) */
-    int n, fuse, nblocks, next, shared;
-    /* the rows first..last-1 of a block */
+    /* blocks of fuse rows, the next block to take */
+    int n, fuse, nblocks, next;
+    /* the rows first..last-1 of a block (NULL: none, normeq_beside_run) */
     void (*rows)(void *ctx, int first, int last);
     void *ctx;
     /* the normal equations: their groups; each group's turn (twice the
@@ -117,12 +113,13 @@ static inline int fused_block_rows(int n, int k, int nthreads)
     return fuse < unit ? unit : (fuse > most ? most : fuse);
 }
 
-/* Whether the normal equations are best shared among the threads (the
- * fused pass below) or formed on one beside the others' work: one thread's
- * time grows with the tiles, the others' share of a draw's work falls
- * with their count, and a pass of their own costs the threads'
- * hand-overs.  Measured at 8 threads: one thread at k = 10 (six tiles),
- * shared at k = 40 (66). */
+/* Whether the normal equations are best shared among the threads behind
+ * the rows of the draw before (the fused pass below) or formed by a few
+ * of them beside the next chi-square run while the others draw
+ * (normeq_beside_run): the few's time grows with the tiles, the others'
+ * share of a draw's work falls with their count, and a pass of their own
+ * costs the threads' hand-overs.  Measured at 8 threads: beside the run
+ * at k = 10 (six tiles), shared at k = 40 (66). */
 static inline int fused_shared(int k, int nthreads)
 {
     const long long q = normeq_row_width(k) / 4;
@@ -208,7 +205,7 @@ static inline void fused_part(void *ctx, int part, int nparts)
                 const int first = blk * fp->fuse, last = fused_block_end(fp, blk);
                 const int buf = 2 * part + slot;
                 __atomic_store_n(&fp->busy[16 * part], 1, __ATOMIC_RELAXED);
-                fp->rows(fp->ctx, first, last);
+                if (fp->rows != NULL) fp->rows(fp->ctx, first, last);
                 normeq_scale_rows(fp->Xc, fp->y, fp->v, fp->f, fp->n, fp->k, fp->divide, first,
                                   last, fp->scaled + (size_t)buf * fp->fuse * width);
                 __atomic_store_n(&fp->busy[16 * part], 0, __ATOMIC_RELAXED);
@@ -227,52 +224,32 @@ static inline void fused_part(void *ctx, int part, int nparts)
     }
 }
 
-/* With few tiles: every thread takes blocks' rows in turn and the calling
- * thread forms the normal equations behind them, block by block in
- * ascending order (whenever no block is ready for it, it takes one's rows
- * itself); holder[blk] becomes 0 once block blk's rows are done.  A
- * worker that never started leaves its blocks to the others: the calling
- * thread waits only for blocks a running thread has taken. */
-static inline void fused_caller_part(void *ctx, int part, int nparts)
+/* The chi-square run of n into chi while the normal equations are formed
+ * beside it, in parts (normeq_beside_parts): the fused pass with no rows
+ * of its own, each block scaled once (by the factors f, or from v where
+ * NULL) and every group carried down the scaled blocks, so that X is read
+ * once however many parts share the tiles; A and b at the end. */
+static inline void normeq_beside_run(float df, int n, float *chi, par_pool *pool, void *fwork,
+                                     struct fused_pass *fp, const double *f, double **A,
+                                     double *b)
 {
-    (void)nparts;
-    struct fused_pass *fp = (struct fused_pass *)ctx;
-    if (part != 0) {
-        for (;;) {
-            const int blk = __atomic_fetch_add(&fp->next, 1, __ATOMIC_RELAXED);
-            if (blk >= fp->nblocks) return;
-            fp->rows(fp->ctx, blk * fp->fuse, fused_block_end(fp, blk));
-            __atomic_store_n(&fp->holder[blk], 0, __ATOMIC_RELEASE);
-        }
-    }
-    normeq_clear(fp->k, fp->work);
-    for (int blk = 0; blk < fp->nblocks; blk++) {
-        int spins = 0;
-        while (__atomic_load_n(&fp->holder[blk], __ATOMIC_ACQUIRE) != 0) {
-            const int other = __atomic_fetch_add(&fp->next, 1, __ATOMIC_RELAXED);
-            if (other < fp->nblocks) {
-                fp->rows(fp->ctx, other * fp->fuse, fused_block_end(fp, other));
-                __atomic_store_n(&fp->holder[other], 0, __ATOMIC_RELEASE);
-            } else if (++spins % 256 == 0) {
-                std::this_thread::yield();
-            }
-        }
-        normeq_group_rows(fp->Xc, fp->y, fp->v, fp->f, fp->n, fp->k, fp->divide, 0,
-                          blk * fp->fuse, fused_block_end(fp, blk), fp->work);
-    }
+    const int parts = normeq_beside_parts(fp->k, par_count(pool));
+    struct fused_pass np = *fp;
+    np.rows = NULL;
+    np.f = f;
+    np.groups = normeq_share_scaled(np.k, 2 * parts, np.work);
+    for (int g = 0; g < np.groups; g++) *fused_turn(&np, g) = 0;
+    for (int w = 0; w < parts; w++) np.busy[16 * w] = 0;
+    for (int blk = 0; blk < np.nblocks; blk++) np.holder[blk] = -1;
+    np.next = 0;
+    genchisq_fill_beside_parts(df, n, chi, pool, fwork, fused_part, &np, parts);
+    normeq_store(np.k, np.work, A, b);
 }
 
 /* The fused pass on the pool, A and b the normal equations at its end;
  * holder has a place for each block. */
 static inline void fused_run(struct fused_pass *fp, par_pool *pool, double **A, double *b)
 {
-    if (!fp->shared) {
-        for (int blk = 0; blk < fp->nblocks; blk++) fp->holder[blk] = -1;
-        fp->next = 0;
-        par_run(pool, fused_caller_part, fp);
-        normeq_store(fp->k, fp->work, A, b);
-        return;
-    }
     /* twice as many groups as threads: a group's sums pass down the
      * blocks one after another, so its share of the arithmetic bounds the
      * pass */

@@ -262,9 +262,11 @@ release:
 
 /* The fast form of the same chain: the same steps and the same arithmetic
  * with the storage taken once (X read by columns where the host holds
- * it, no per-draw allocation), the normal equations in one pass (normeq; after the first
- * draw, block by block behind the rows of the draw before, fused_run:
- * on the calling thread, or with many tiles a thread shared among all),
+ * it, no per-draw allocation), the normal equations in one pass over X
+ * (with few tiles a thread, formed by a few threads beside the draw's
+ * chi-square run while the others draw it, normeq_beside_run; with many,
+ * after the first draw, block by block behind the rows of the draw before,
+ * shared among all, fused_run),
  * the coefficient draw shared with the regression chain (coef_draw, with
  * sigma2 = 1), the latent draws by truncn_fill, the chi-square runs by
  * genchisq_fill and the per-observation work shared out among worker
@@ -552,13 +554,15 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
         }
         struct probit_pass ps = {Xc, beta, v, fit, z, v_mean, xb_mean, z_mean, chi,
                                  lo, hi, ubuf, n, k, 0.0, m, 0, e2, 1.0, 1.0, 0.0};
-        struct fused_pass fp = {n, fuse, nblocks, 0, fused_shared(k, nthreads), probit_block_rows, &ps,
+        /* with few tiles a thread the next draw's normal equations are
+         * formed beside its chi-square run, not behind this draw's rows
+         * (normeq_beside_run) */
+        const int shared = fused_shared(k, nthreads);
+        struct fused_pass fp = {n, fuse, nblocks, 0, probit_block_rows, &ps,
                                 1, {0}, {0}, holder, Xc, z, v, NULL, k, 1, nwork, scaled};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
         int have_ne = 0;
-        /* the normal equations on this thread only (the workers draw) */
-        struct normeq_task_args ne = {Xc, z, v, NULL, n, k, 1, A, b, nwork};
         int failed = 0;
         /* progress lines, like the interrupt poll, on this thread only */
         progress_start("nuvask", ndraws);
@@ -613,8 +617,9 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
              * deviates, the n uniforms of the latent draws and the n
              * chi-squares of the variance scalars are drawn first, in
              * that order (the order of the stream), and the workers draw
-             * the chi-squares while this thread forms the normal
-             * equations.  Where the chi-square generator would refuse its
+             * the chi-squares while a few of the threads form the normal
+             * equations (unless the pass of the draw before has formed
+             * them).  Where the chi-square generator would refuse its
              * degrees of freedom, everything is drawn where the plain form
              * draws it, so that the same report comes first. */
             const int ahead = (float)(r + 1.0) > 0.0f;
@@ -622,12 +627,11 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
                 for (int a = 0; a < k; a++)
                     zdev[a] = (double)stdnormal();
                 truncn_uniforms(n, ubuf, guard.pool);
-                ne.v = v;
                 if (have_ne)
                     genchisq_fill((float)(r + 1.0), n, chi, guard.pool, fwork);
                 else
-                    genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork,
-                                         normeq_task, &ne);
+                    normeq_beside_run((float)(r + 1.0), n, chi, guard.pool, fwork,
+                                      &fp, NULL, A, b);
             } else if (!have_ne) {
                 normeq(Xc, z, v, n, k, 1, A, b, nwork, guard.pool);
             }
@@ -640,7 +644,7 @@ void probit_gibbs(const double *y, const double *X, int n, int k, double r,
 
             ps.r = r;
             ps.means = i >= nburn;
-            if (ahead && i + 1 < ndraws) {
+            if (ahead && i + 1 < ndraws && shared) {
                 /* the uniforms and chi-squares at hand: the fits, the
                  * latent draws and the variance scalars row by row, and
                  * the next draw's normal equations behind them */

@@ -189,9 +189,11 @@ release:
 
 /* The fast form of the same chain: the same steps and the same arithmetic
  * with the storage taken once (X read by columns where the host holds
- * it, no per-draw allocation), the normal equations in one pass (normeq; with many tiles
- * a thread, after the first draw, shared among the threads behind the
- * pass over the variance scalars of the draw before, fused_run), the
+ * it, no per-draw allocation), the normal equations in one pass over X
+ * (with few tiles a thread, formed by a few threads beside the draw's
+ * chi-square run while the others draw it, normeq_beside_run; with many,
+ * after the first draw, shared among the threads behind the pass over the
+ * variance scalars of the draw before, fused_run), the
  * rows' weights 1 / sqrt(v_j) formed once for the normal equations and
  * the fits, the coefficient draw shared with the probit chain
  * (coef_draw), the per-observation work
@@ -482,16 +484,13 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             par_run(guard.pool, first_touch_part, &ft);
         }
         struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, e2, chi, n, k, 0.0, 0.0, m, 0, 0};
-        /* the first draw's normal equations on this thread only (the
-         * workers draw) */
-        struct normeq_task_args ne = {Xc, y, v, NULL, n, k, 0, A, b, nwork};
         /* with few tiles a thread the normal equations beside the
          * chi-square run on this thread cost less than a pass of their own
          * shared among the threads */
         const int shared = fused_shared(k, nthreads);
         /* the variance scalars and, behind them, the next draw's normal
          * equations from their weights */
-        struct fused_pass fp = {n, fuse, nblocks, 0, 1, regress_block_rows, &ps,
+        struct fused_pass fp = {n, fuse, nblocks, 0, regress_block_rows, &ps,
                                 1, {0}, {0}, holder, Xc, y, v, esq, k, 0, nwork, scaled};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
@@ -545,9 +544,9 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             /* The draw's variates do not depend on the data: its k normal
              * deviates, the chi-square of sigma2 and the n chi-squares of
              * the variance scalars are drawn first, in that order (the
-             * order of the stream); in the first draw the workers draw the
-             * n while this thread forms the normal equations, later on the
-             * normal equations come from the draw before.  Where a
+             * order of the stream); the workers draw the n while a few
+             * threads form the normal equations, unless (with many tiles,
+             * after the first draw) they come from the draw before.  Where a
              * generator would refuse its degrees of freedom, everything is
              * drawn where the plain form draws it, so that the same report
              * comes first. */
@@ -572,10 +571,8 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                                      &st);
             } else {
                 if (ahead) {
-                    ne.v = v;
-                    ne.f = ps.weights ? esq : NULL;
-                    genchisq_fill_beside((float)(r + 1.0), n, chi, guard.pool, fwork,
-                                         normeq_task, &ne);
+                    normeq_beside_run((float)(r + 1.0), n, chi, guard.pool, fwork,
+                                      &fp, ps.weights ? esq : NULL, A, b);
                 } else if (!have_ne) {
                     normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
                 }

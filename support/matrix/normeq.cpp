@@ -434,10 +434,44 @@ struct normeq_job {
     int avx2;
 };
 
+/* the widest sums a group keeps in a copy of its own over many blocks */
+static const int kOwnWidth = 64;
+
+/* the 16 sums of each of tiles first..last-1 from G into H (same layout) */
+static void copy_tiles(const int *tiles, int first, int last, int p, const double *G, double *H)
+{
+    for (int t = first; t < last; t++)
+        for (int i = tiles[2 * t]; i < tiles[2 * t] + 4; i++)
+            for (int c = tiles[2 * t + 1]; c < tiles[2 * t + 1] + 4; c++)
+                H[(size_t)i * p + c] = G[(size_t)i * p + c];
+}
+
+static void normeq_tile_rows_in(const normeq_job *job, int first, int last, int row0, int row1,
+                                double *S);
+
 /* Tiles first..last-1 over observations row0..row1-1, with S as the block
- * buffer. */
+ * buffer.  Over more than one block the tiles' sums are carried in a copy
+ * of the group's own, on its thread's stack: the groups' tiles share
+ * cache lines of the sums, and each block's loads and stores of them
+ * would pass those lines from thread to thread.  The same operations on
+ * the same values, elsewhere. */
 static void normeq_tile_rows(const normeq_job *job, int first, int last, int row0, int row1,
                              double *S)
+{
+    if (job->p > kOwnWidth || row1 - row0 <= kBlock) {
+        normeq_tile_rows_in(job, first, last, row0, row1, S);
+        return;
+    }
+    double own[kOwnWidth * kOwnWidth];
+    normeq_job mine = *job;
+    mine.G = own;
+    copy_tiles(job->tiles, first, last, job->p, job->G, own);
+    normeq_tile_rows_in(&mine, first, last, row0, row1, S);
+    copy_tiles(job->tiles, first, last, job->p, own, job->G);
+}
+
+static void normeq_tile_rows_in(const normeq_job *job, int first, int last, int row0, int row1,
+                                double *S)
 {
     /* only the columns these tiles read are scaled (blocks of 4, the last
      * holding ys); the other columns of S are never read */

@@ -74,6 +74,13 @@ void genchisq_fill_beside(float df, int n, float *out, struct par_pool *pool, vo
     genchisq_fill(df, n, out, pool, work);
 }
 
+void genchisq_fill_beside_parts(float df, int n, float *out, struct par_pool *pool, void *work,
+                                void (*task)(void *, int, int), void *ctx, int parts)
+{
+    for (int part = 0; part < parts; part++) task(ctx, part, parts);
+    genchisq_fill(df, n, out, pool, work);
+}
+
 #else
 
 static inline float chisq_one(float a, struct gamma_setup *gs, struct rng_stream *st)
@@ -89,15 +96,17 @@ static inline float chisq_one(float a, struct gamma_setup *gs, struct rng_stream
 static float last_df = 0.0f;
 static double last_per = 0.0;
 
-/* The task beside the last run, its length in the time of a raw value's
- * decoding, and the run's length: a run beside the same task and of the
- * same length gives the calling thread a span of its own after the task,
- * shorter than the workers' by that much, so that all end together. */
+/* The task beside the last run, the length of each of its parts in the
+ * time of a raw value's decoding, and the run's length: a run beside the
+ * same task in as many parts and of the same length gives each part a
+ * span of its own after its share of the task, shorter than the workers'
+ * by that much, so that all end together. */
+static const int kMaxTaskParts = 64;
 static struct {
-    void (*task)(void *);
-    int n;
-    double raws;
-} beside = {NULL, 0, 0.0};
+    const void *task;
+    int n, parts;
+    double raws[kMaxTaskParts];
+} beside = {NULL, 0, 0, {0.0}};
 /* no span of its own for the calling thread shorter than this many raw
  * values */
 static const int kMinCallerSpan = 4 * kOverlap;
@@ -112,6 +121,7 @@ struct span {
     double seconds;         /* the decoding's time */
     int from, to;           /* variates from..to-1 are on the true path ... */
     int at;                 /* ... and go to out[at..] */
+    int part;               /* the part that decodes it */
 };
 
 struct fill_job {
@@ -121,11 +131,12 @@ struct fill_job {
     struct span *spans;
     int nspans;
     int worker_spans;          /* spans 0 .. worker_spans-1 go to parts first_part.., any
-                                  other (at most one) to part 0 after the task */
-    int first_part;            /* the part that decodes span 0 */
-    void (*task)(void *);      /* run by part 0 alongside, or NULL */
+                                  other to a part of the task after its share */
+    int first_part;            /* the part that decodes span 0: the task's parts come first */
+    void (*task)(void *, int, int); /* run by parts 0..first_part-1 alongside, or NULL */
     void *task_ctx;
-    double task_seconds;
+    int own[kMaxTaskParts];    /* the span a part of the task decodes after it, or -1 */
+    double task_seconds[kMaxTaskParts];
 };
 
 typedef std::chrono::steady_clock fill_clock;
@@ -153,22 +164,16 @@ static void decode_span(void *ctx, int part, int nparts)
 {
     (void)nparts;
     struct fill_job *job = (struct fill_job *)ctx;
-    if (job->task != NULL && part == 0) {
+    if (part < job->first_part) {
         const fill_clock::time_point t0 = fill_clock::now();
-        job->task(job->task_ctx);
-        job->task_seconds = seconds_since(t0);
-        if (job->nspans > job->worker_spans) decode_one(job, job->worker_spans);
+        job->task(job->task_ctx, part, job->first_part);
+        job->task_seconds[part] = seconds_since(t0);
+        if (job->own[part] >= 0) decode_one(job, job->own[part]);
         return;
     }
     const int w = part - job->first_part;
     if (w < 0 || w >= job->worker_spans) return;
     decode_one(job, w);
-}
-
-/* the part that decoded span w */
-static int decoder(const struct fill_job *job, int w)
-{
-    return w < job->worker_spans ? job->first_part + w : 0;
 }
 
 static void copy_true(const struct span *sp, float *out)
@@ -188,7 +193,7 @@ static void copy_span(void *ctx, int part, int nparts)
     (void)nparts;
     const struct copy_job *cj = (const struct copy_job *)ctx;
     for (int w = 0; w < cj->fill->nspans; w++)
-        if (decoder(cj->fill, w) == part) copy_true(&cj->fill->spans[w], cj->out);
+        if (cj->fill->spans[w].part == part) copy_true(&cj->fill->spans[w], cj->out);
 }
 
 /* worker storage: per span cap values and cap positions */
@@ -211,12 +216,21 @@ long long genchisq_fill_worksize(int n, int nthreads)
            entries * (long long)(sizeof(float) + sizeof(int32_t));
 }
 
-/* The run, with task(ctx) on the calling thread alongside when given. */
-static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *work,
-                      void (*task)(void *), void *ctx)
+/* the parts of a task, one after another */
+static void task_parts(void (*task)(void *, int, int), void *ctx, int parts)
 {
+    for (int part = 0; part < parts; part++) task(ctx, part, parts);
+}
+
+/* The run, with the parts of task(ctx, part, parts) alongside when given,
+ * part 0 on the calling thread; key tells one task from another for the
+ * balance of the next run. */
+static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *work,
+                      void (*task)(void *, int, int), void *ctx, int parts, const void *key)
+{
+    if (task == NULL) parts = 0;
     if (n < 1) {
-        if (task) task(ctx);
+        task_parts(task, ctx, parts);
         return;
     }
     if (df <= 0.0f) {
@@ -229,10 +243,12 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
     gamma_prepare(a, &gamma_remembered);
 
     const int nthreads = par_count(pool);
-    int nspans = task ? nthreads - 1 : nthreads;
+    int nspans = nthreads - parts;
     if (nspans > 1 && n / nspans < kMinPerThread) nspans = 1;
-    if (nthreads < 2 || work == NULL || (task == NULL && nspans < 2)) {
-        if (task) task(ctx);
+    /* serially where no worker is left to decode beside the task's parts */
+    if (nthreads < 2 || work == NULL || (task == NULL && nspans < 2) || nspans < 1 ||
+        parts > kMaxTaskParts) {
+        task_parts(task, ctx, parts);
         chisq_stream_run(a, &gamma_remembered, &st, n, out);
         rng_stream_close(&st);
         return;
@@ -242,17 +258,23 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
     job.a = a;
     job.gs = gamma_remembered;
     job.origin = st;
-    job.first_part = task ? 1 : 0;
+    job.first_part = parts;
     job.task = task;
     job.task_ctx = ctx;
-    job.task_seconds = 0.0;
+    for (int t = 0; t < parts; t++) {
+        job.task_seconds[t] = 0.0;
+        job.own[t] = -1;
+    }
     job.worker_spans = nspans;
     {
-        long long length = 0, cap = n, caller = 0; /* caller: the calling thread's span, or 0 */
-        /* beside the task of the last run and of its length, the calling
-         * thread may take a span of its own */
-        const int balance = task != NULL && beside.task == task && beside.n == n &&
-                            n / (nspans + 1) >= kMinPerThread &&
+        /* caller[t]: the span of the task's part t after its share, or 0 */
+        long long length = 0, cap = n, caller[kMaxTaskParts];
+        for (int t = 0; t < parts; t++) caller[t] = 0;
+        int extra = 0;
+        /* beside the task of the last run, in as many parts and of its
+         * length, the task's parts may take spans of their own */
+        const int balance = task != NULL && beside.task == key && beside.n == n &&
+                            beside.parts == parts && n / (nspans + parts) >= kMinPerThread &&
                             (nspans > 1 || (df == last_df && last_per > 0.0));
         if (nspans > 1 || balance) {
             double per;
@@ -269,37 +291,70 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
             const double total = 1.05 * per * n;
             length = (long long)(total / nspans) + 1;
             if (balance) {
-                /* nspans spans of l and one of l - raws after the task */
-                const double l = (total + beside.raws) / (nspans + 1);
-                if (l - beside.raws >= kMinCallerSpan) {
-                    length = (long long)l + 1;
-                    caller = (long long)(l - beside.raws) + 1;
+                /* nspans spans of l and, for each part t of the task
+                 * that takes one, one of l - raws[t] after its share;
+                 * the parts whose share leaves less than the least span
+                 * take none */
+                int takes[kMaxTaskParts];
+                for (int t = 0; t < parts; t++) takes[t] = 1;
+                for (;;) {
+                    double l = total;
+                    int count = nspans, dropped = 0;
+                    for (int t = 0; t < parts; t++)
+                        if (takes[t]) {
+                            l += beside.raws[t];
+                            count++;
+                        }
+                    l /= count;
+                    for (int t = 0; t < parts; t++)
+                        if (takes[t] && l - beside.raws[t] < kMinCallerSpan) {
+                            takes[t] = 0;
+                            dropped = 1;
+                        }
+                    if (dropped) continue;
+                    if (count > nspans) {
+                        length = (long long)l + 1;
+                        for (int t = 0; t < parts; t++)
+                            if (takes[t]) caller[t] = (long long)(l - beside.raws[t]) + 1;
+                    }
+                    break;
                 }
             }
+            for (int t = 0; t < parts; t++) extra += caller[t] > 0;
             /* each variate takes at least one raw value: a span's count
              * stays below the raw values it decodes (in all at most
              * 3.15 n + nspans (kOverlap + 1), within the worksize) */
             cap = length + kOverlap;
-            if (nspans == 1 && caller == 0) {
+            if (nspans == 1 && extra == 0) {
                 /* one span after all */
                 length = 0;
                 cap = n;
             }
         }
-        if (caller > 0) nspans++;
+        nspans += extra;
         job.nspans = nspans;
         char *p = (char *)work;
         job.spans = (struct span *)p;
         p += sizeof(struct span) * nspans;
+        /* the task's parts' spans follow the workers', in the parts' order */
+        long long start = (long long)job.worker_spans * length;
+        int t = 0;
         for (int w = 0; w < nspans; w++) {
             struct span *sp = &job.spans[w];
             sp->start = (long long)w * length;
             /* one span: exactly the n variates from the true start */
             sp->stop = nspans == 1 ? (1LL << 62) : (long long)(w + 1) * length + kOverlap;
             sp->cap = (int)cap;
-            if (w == job.worker_spans && caller > 0) {
-                sp->stop = sp->start + caller + kOverlap;
-                sp->cap = (int)(caller + kOverlap);
+            sp->part = job.first_part + w;
+            if (w >= job.worker_spans) {
+                while (caller[t] == 0) t++;
+                sp->start = start;
+                sp->stop = start + caller[t] + kOverlap;
+                sp->cap = (int)(caller[t] + kOverlap);
+                sp->part = t;
+                job.own[t] = w;
+                start += caller[t];
+                t++;
             }
             sp->count = 0;
             sp->seconds = 0.0;
@@ -312,18 +367,21 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
     }
     par_run(pool, decode_span, &job);
     if (task != NULL) {
-        /* the task's time in raw values decoded, for the next run */
+        /* the parts' times in raw values decoded, for the next run */
         double seconds = 0.0, raws = 0.0;
         for (int w = 0; w < nspans; w++) {
             seconds += job.spans[w].seconds;
             raws += (double)job.spans[w].tail.used;
         }
         if (seconds > 0.0 && raws > 0.0) {
-            const double now = job.task_seconds / (seconds / raws);
-            const int same = beside.task == task && beside.n == n;
-            beside.raws = same ? 0.5 * (beside.raws + now) : now;
-            beside.task = task;
+            const int same = beside.task == key && beside.n == n && beside.parts == parts;
+            for (int t = 0; t < parts; t++) {
+                const double now = job.task_seconds[t] / (seconds / raws);
+                beside.raws[t] = same ? 0.5 * (beside.raws[t] + now) : now;
+            }
+            beside.task = key;
             beside.n = n;
+            beside.parts = parts;
         }
     }
 
@@ -403,13 +461,34 @@ static void chisq_run(float df, int n, float *out, struct par_pool *pool, void *
 
 void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *work)
 {
-    chisq_run(df, n, out, pool, work, NULL, NULL);
+    chisq_run(df, n, out, pool, work, NULL, NULL, 0, NULL);
+}
+
+/* a task of one part */
+struct whole_task {
+    void (*task)(void *);
+    void *ctx;
+};
+
+static void whole_task_part(void *ctx, int part, int parts)
+{
+    (void)part;
+    (void)parts;
+    const struct whole_task *w = (const struct whole_task *)ctx;
+    w->task(w->ctx);
 }
 
 void genchisq_fill_beside(float df, int n, float *out, struct par_pool *pool, void *work,
                           void (*task)(void *), void *ctx)
 {
-    chisq_run(df, n, out, pool, work, task, ctx);
+    struct whole_task w = {task, ctx};
+    chisq_run(df, n, out, pool, work, whole_task_part, &w, 1, (const void *)task);
+}
+
+void genchisq_fill_beside_parts(float df, int n, float *out, struct par_pool *pool, void *work,
+                                void (*task)(void *, int, int), void *ctx, int parts)
+{
+    chisq_run(df, n, out, pool, work, task, ctx, parts < 1 ? 1 : parts, (const void *)task);
 }
 
 #endif

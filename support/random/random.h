@@ -82,6 +82,13 @@ void genchisq_fill(float df, int n, float *out, struct par_pool *pool, void *wor
  * plain form runs task first, then the run) */
 void genchisq_fill_beside(float df, int n, float *out, struct par_pool *pool, void *work,
                           void (*task)(void *), void *ctx);
+/* genchisq_fill_beside with the task in parts: task(ctx, part, parts) for
+ * part = 0..parts-1, part 0 on the calling thread, the others on workers
+ * (all on the calling thread, one after another, where the run is drawn
+ * serially, as where the pool has no worker beside the parts); each part
+ * runs exactly once */
+void genchisq_fill_beside_parts(float df, int n, float *out, struct par_pool *pool, void *work,
+                                void (*task)(void *, int, int), void *ctx, int parts);
 
 /* draws.cpp: the samplers' draws, in double precision */
 void truncn_rnd(int n, const double *mu, const double *var, const double *lower,
