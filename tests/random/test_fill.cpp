@@ -33,13 +33,28 @@ Expected serial(float df, int n)
 
 void count_call(void *ctx) { ++*static_cast<int *>(ctx); }
 
+// a task in parts: each part counts its own calls, the last slot any
+// call with another part count
+struct part_calls {
+    int parts;
+    int calls[9];
+};
+
+void count_part(void *ctx, int part, int parts)
+{
+    part_calls *c = static_cast<part_calls *>(ctx);
+    ++c->calls[parts == c->parts && part >= 0 && part < parts ? part : 8];
+}
+
 // One run of n variates on a pool of `threads` (1: no pool), with or
-// without work storage and a task; checked against the serial calls.
-void check_run(float df, int n, int threads, bool with_work, bool with_task)
+// without work storage and a task (in parts where parts > 0); checked
+// against the serial calls.
+void check_run(float df, int n, int threads, bool with_work, bool with_task, int parts = 0)
 {
     const std::string what = "n " + std::to_string(n) + ", " + std::to_string(threads) +
                              " threads, " + (with_work ? "work" : "no work") +
-                             (with_task ? ", task" : "");
+                             (with_task ? ", task" : "") +
+                             (parts > 0 ? " in " + std::to_string(parts) + " parts" : "");
     const Expected e = serial(df, n);
     par_pool *pool = threads > 1 ? par_start(threads) : nullptr;
     std::vector<char> work;
@@ -47,8 +62,12 @@ void check_run(float df, int n, int threads, bool with_work, bool with_task)
     const float sentinel = -1.25f;
     std::vector<float> out(n + 1, sentinel);
     int calls = 0;
+    part_calls pc = {parts, {0}};
     setallsd(kSeed1, kSeed2);
-    if (with_task)
+    if (with_task && parts > 0)
+        genchisq_fill_beside_parts(df, n, out.data(), pool, with_work ? work.data() : nullptr,
+                                   count_part, &pc, parts);
+    else if (with_task)
         genchisq_fill_beside(df, n, out.data(), pool, with_work ? work.data() : nullptr,
                              count_call, &calls);
     else
@@ -62,7 +81,11 @@ void check_run(float df, int n, int threads, bool with_work, bool with_task)
     }
     EXPECT_EQ(out[n], sentinel) << what << ": written past the run";
     EXPECT_EQ(next, e.next_raw) << what << ": generator not left where the calls leave it";
-    if (with_task) {
+    if (with_task && parts > 0) {
+        for (int part = 0; part < parts; part++)
+            EXPECT_EQ(pc.calls[part], 1) << what << ": runs of part " << part;
+        EXPECT_EQ(pc.calls[8], 0) << what << ": runs with another part or count";
+    } else if (with_task) {
         EXPECT_EQ(calls, 1) << what << ": task runs";
     }
 }
@@ -84,6 +107,21 @@ TEST(ChiSquareRun, long_runs_beside_a_task_run_it_once)
     for (int n : {8000, 40000})
         for (int threads : {2, 3})
             for (int round = 0; round < 2; round++) check_run(6.0f, n, threads, true, true);
+}
+
+// A task in parts: as many as leave workers to draw, as many as the
+// threads (no worker left: drawn serially after the parts), short runs
+// and long ones, each twice so that the second gives the parts spans of
+// their own after their shares; every part runs exactly once.
+TEST(ChiSquareRun, a_task_in_parts_runs_each_part_once)
+{
+    const int cases[][3] = {{8000, 4, 2}, {8000, 4, 3}, {40000, 8, 2}, {40000, 8, 5},
+                            {40000, 3, 3}, {40000, 1, 2}, {2, 4, 2},    {0, 4, 3}};
+    for (const auto &c : cases)
+        for (int round = 0; round < 2; round++) {
+            check_run(6.0f, c[0], c[1], true, true, c[2]);
+            check_run(1.5f, c[0], c[1], round == 0, true, c[2]);
+        }
 }
 
 }  // namespace
