@@ -241,12 +241,9 @@ struct regress_pass {
     int weights;
 };
 
-/* fit = Xc beta and esq = (ys - Xs beta)^2 for the rows of this part */
-static void regress_fits(void *ctx, int part, int nparts)
+/* fit = Xc beta and esq = (ys - Xs beta)^2 for rows first..last-1 */
+static void regress_fit_rows(const struct regress_pass *ps, int first, int last)
 {
-    const struct regress_pass *ps = (const struct regress_pass *)ctx;
-    const int first = (int)((long long)part * ps->n / nparts);
-    const int last = (int)((long long)(part + 1) * ps->n / nparts);
     double w[kRows], fs[kRows], fu[kRows];
     for (int j0 = first; j0 < last; j0 += kRows) {
         const int rows = last - j0 < kRows ? last - j0 : kRows;
@@ -290,6 +287,66 @@ static void regress_fits(void *ctx, int part, int nparts)
             ps->fit[j0 + t] = fu[t];
         }
     }
+}
+
+/* the fits of the rows of this part */
+static void regress_fits(void *ctx, int part, int nparts)
+{
+    const struct regress_pass *ps = (const struct regress_pass *)ctx;
+    regress_fit_rows(ps, (int)((long long)part * ps->n / nparts),
+                     (int)((long long)(part + 1) * ps->n / nparts));
+}
+
+/* The fits pass in blocks with the weighted residual sum behind it: the
+ * threads take blocks of rows in turn, and the calling thread adds up
+ * each block's squared residuals, block by block in ascending order, once
+ * the block's fits are in place (taking a block's fits itself whenever
+ * the next is not ready), so that the serial sum runs while the others'
+ * fits do.  done[blk] becomes 0 once block blk's fits are in place.  A
+ * worker that never started leaves its blocks to the others: the calling
+ * thread waits only for blocks a running thread has taken. */
+struct fits_sum {
+    struct regress_pass *ps;
+    int *done;
+    int block, nblocks, next;
+    double sse;
+};
+
+/* the end of block blk's rows (one past its last) */
+static int fits_block_end(const struct fits_sum *fsum, int blk)
+{
+    const int last = (blk + 1) * fsum->block;
+    return last < fsum->ps->n ? last : fsum->ps->n;
+}
+
+/* the fits of the next block not yet taken; 0 if none was left */
+static int fits_take_block(struct fits_sum *fsum)
+{
+    const int blk = __atomic_fetch_add(&fsum->next, 1, __ATOMIC_RELAXED);
+    if (blk >= fsum->nblocks) return 0;
+    regress_fit_rows(fsum->ps, blk * fsum->block, fits_block_end(fsum, blk));
+    __atomic_store_n(&fsum->done[blk], 0, __ATOMIC_RELEASE);
+    return 1;
+}
+
+static void fits_sum_part(void *ctx, int part, int nparts)
+{
+    (void)nparts;
+    struct fits_sum *fsum = (struct fits_sum *)ctx;
+    if (part != 0) {
+        while (fits_take_block(fsum)) {
+        }
+        return;
+    }
+    double sse = 0.0;
+    for (int blk = 0; blk < fsum->nblocks; blk++) {
+        int spins = 0;
+        while (__atomic_load_n(&fsum->done[blk], __ATOMIC_ACQUIRE) != 0)
+            if (!fits_take_block(fsum) && ++spins % 256 == 0) std::this_thread::yield();
+        for (int j = blk * fsum->block; j < fits_block_end(fsum, blk); j++)
+            sse = fsum->ps->esq[j] + sse;
+    }
+    fsum->sse = sse;
 }
 
 /* The variance scalars of rows first..last-1, their mean, and their
@@ -374,12 +431,18 @@ static double fits_sse(const struct regress_pass *ps)
 
 static int coef_and_sigma2(double **A, double *b, double **P, double *pm, int k, double *beta,
                            double *d, struct coef_work *cw, const double *zdev, int ahead,
-                           double chi0, double dfs, double sig_ss, struct regress_pass *ps,
+                           double chi0, double dfs, double sig_ss, struct fits_sum *fsum,
                            struct par_pool *pool)
 {
-    if (!coef_and_fits(A, b, P, pm, k, beta, d, cw, ahead ? zdev : NULL, ps, pool))
+    struct regress_pass *ps = fsum->ps;
+    if (!coef_draw(A, b, P, pm, ps->sigma2, k, beta, d, cw, inversion_notice,
+                   ahead ? zdev : NULL))
         return 0;
-    const double sse = fits_sse(ps);
+    /* the fits with their sum behind them (fits_sum_part) */
+    for (int blk = 0; blk < fsum->nblocks; blk++) fsum->done[blk] = -1;
+    fsum->next = 0;
+    par_run(pool, fits_sum_part, fsum);
+    const double sse = fsum->sse;
     if (!ahead)
         chi0 = (double)genchisq((float)dfs);
     ps->sigma2 = (sig_ss + sse) / chi0;
@@ -490,6 +553,8 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
         const int shared = fused_shared(k, nthreads);
         /* the variance scalars and, behind them, the next draw's normal
          * equations from their weights */
+        /* the fits in the fused pass's blocks, their sum behind them */
+        struct fits_sum fsum = {&ps, holder, fuse, nblocks, 0, 0.0};
         struct fused_pass fp = {n, fuse, nblocks, 0, regress_block_rows, &ps,
                                 1, {0}, {0}, holder, Xc, y, v, esq, k, 0, nwork, scaled};
         /* A and b already hold this draw's normal equations (from the
@@ -520,7 +585,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                 normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
                 ps.sigma2 = sigma2;
                 if (!coef_and_sigma2(A, b, P, pm, k, beta, d, &cw, zdev, ahead, chi0, dfs, sig_ss,
-                                     &ps, guard.pool)) {
+                                     &fsum, guard.pool)) {
                     failed = 1;
                     break;
                 }
@@ -577,7 +642,7 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
                     normeq(Xc, y, v, n, k, 0, A, b, nwork, guard.pool);
                 }
                 if (!coef_and_sigma2(A, b, P, pm, k, beta, d, &cw, zdev, ahead, chi0, dfs,
-                                     sig_ss, &ps, guard.pool)) {
+                                     sig_ss, &fsum, guard.pool)) {
                     failed = 1;
                     break;
                 }
