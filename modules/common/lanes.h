@@ -20,4 +20,17 @@ static inline void store2(double *p, v2d v)
     memcpy(p, &v, sizeof v);
 }
 
+/* A pass that reads a few rows of each of k columns a step reads k
+ * streams at once, more than the processor's own prefetching follows: it
+ * asks for each column's line some 1 KiB ahead (a hint only; past the
+ * column's end it does nothing). */
+static inline void column_ahead(const double *col)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(col + 128);
+#else
+    (void)col;
+#endif
+}
+
 #endif

@@ -328,13 +328,14 @@ static void probit_fit_rows(const struct probit_pass *ps, int first, int last)
         for (int t = 0; t < rows; t++) fu[t] = 0.0;
         /* each row's sum over the columns in ascending order, eight rows
          * at a time with their sums held in registers over all the
-         * columns */
+         * columns (each column's next lines asked for ahead) */
         int t0 = 0;
         for (; t0 + 8 <= rows; t0 += 8) {
             v2d a0 = {0.0, 0.0}, a1 = {0.0, 0.0}, a2 = {0.0, 0.0}, a3 = {0.0, 0.0};
             for (int c = 0; c < ps->k; c++) {
                 const double *col = ps->Xc[c] + j0 + t0;
                 const double bc = ps->beta[c];
+                column_ahead(col);
                 a0 = load2(col) * bc + a0;
                 a1 = load2(col + 2) * bc + a1;
                 a2 = load2(col + 4) * bc + a2;

@@ -254,13 +254,14 @@ static void regress_fit_rows(const struct regress_pass *ps, int first, int last)
         }
         /* each row's sums over the columns in ascending order, four rows
          * at a time with their sums held in registers over all the
-         * columns */
+         * columns (each column's next lines asked for ahead) */
         int t0 = 0;
         for (; t0 + 4 <= rows; t0 += 4) {
             v2d as0 = {0.0, 0.0}, as1 = {0.0, 0.0}, au0 = {0.0, 0.0}, au1 = {0.0, 0.0};
             const v2d w0 = load2(w + t0), w1 = load2(w + t0 + 2);
             for (int c = 0; c < ps->k; c++) {
                 const double *col = ps->Xc[c] + j0 + t0;
+                column_ahead(col);
                 const v2d c0 = load2(col), c1 = load2(col + 2);
                 const double bc = ps->beta[c];
                 as0 = (w0 * c0) * bc + as0;
