@@ -616,28 +616,47 @@ static void gd_first_attempts(const struct gamma_setup *gs, const float *u, int 
     if (code[len - 1] == 2) code[len - 1] = 0;
 }
 
-/* the run of chisq_stream_run for shapes a >= 1 whose set-up gs holds
- * (gs->shape1 == a), read through blocks drawn ahead */
-static void gd_run(float a, struct gamma_setup *gs, struct rng_ahead *r, int n, float *out)
+/* GD variates 2 g of shape a >= 1 whose set-up gs holds (gs->shape1 ==
+ * a), read through blocks drawn ahead, while count < cap and the position
+ * < limit; end[i] (if end) the position after variate i.  The run walks
+ * each block from variate to variate along the first attempts, and takes
+ * gamma_body for the others. */
+static int gd_run(float a, struct gamma_setup *gs, struct rng_ahead *r, int cap, long long limit,
+                  float *value, int32_t *end)
 {
     int32_t code[RNG_AHEAD];
     float val[RNG_AHEAD];
     long long coded = -1; /* the block whose first attempts code holds */
     int j = 0;
-    while (j < n) {
+    while (j < cap && rng_ahead_used(r) < limit) {
         if (r->pos == r->len) rng_ahead_refill(r);
         if (r->at.used != coded) {
             gd_first_attempts(gs, r->u, r->len, code, val);
             coded = r->at.used;
         }
+        const long long at = r->at.used;
+        /* variates start at positions p < stop of this block */
+        const int stop = limit - at < r->len ? (int)(limit - at) : r->len;
         int p = r->pos;
-        while (j < n && p < r->len && code[p] != 0) {
-            out[j++] = val[p];
-            p += code[p];
-        }
+        if (end)
+            while (j < cap && p < stop && code[p] != 0) {
+                value[j] = val[p];
+                p += code[p];
+                end[j++] = (int32_t)(at + p);
+            }
+        else
+            while (j < cap && p < stop && code[p] != 0) {
+                value[j++] = val[p];
+                p += code[p];
+            }
         r->pos = p;
-        if (j < n && p < r->len) out[j++] = 2.0f * gamma_body(a, gs, r);
+        if (j < cap && p < stop) {
+            value[j] = 2.0f * gamma_body(a, gs, r);
+            if (end) end[j] = (int32_t)rng_ahead_used(r);
+            j++;
+        }
     }
+    return j;
 }
 
 /* whether a run of shape a takes GS (gamma_body's own test) */
@@ -679,7 +698,7 @@ void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, in
         int j = 0;
         if (a != g.shape1) out[j++] = 2.0f * gamma_body(a, &g, &r);
         if (a >= 1.0f && a == g.shape1)
-            gd_run(a, &g, &r, n - j, out + j);
+            gd_run(a, &g, &r, n - j, 1LL << 62, out + j, NULL);
         else
             for (; j < n; j++) out[j] = 2.0f * gamma_body(a, &g, &r);
 #else
@@ -710,6 +729,16 @@ int chisq_stream_span(float a, struct gamma_setup *gs, struct rng_stream *st, in
 #endif
     struct gamma_setup g = *gs;
     int count = 0;
+#ifndef GIBBS_PLAIN_PATHS
+    /* the first variate makes the set-up where it is not made yet */
+    if (count < cap && rng_ahead_used(&r) < limit && a != g.shape1) {
+        value[count] = 2.0f * gamma_body(a, &g, &r);
+        end[count] = (int32_t)rng_ahead_used(&r);
+        count++;
+    }
+    if (a >= 1.0f && a == g.shape1)
+        count += gd_run(a, &g, &r, cap - count, limit, value + count, end + count);
+#endif
     while (count < cap && rng_ahead_used(&r) < limit) {
         value[count] = 2.0f * gamma_body(a, &g, &r);
         end[count] = (int32_t)rng_ahead_used(&r);
