@@ -18,6 +18,12 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "distributions.h"
 #include "enclose.h"
 #include "random.h"
@@ -342,11 +348,394 @@ static void gamma_setup2(float a, struct gamma_setup *gs)
     }
 }
 
+/* One pass of GD's double-exponential rejection on its exponential deviate
+ * e and uniform u: true, with the candidate t, where it accepts. */
+static inline __attribute__((always_inline)) bool gd_pass(const struct gamma_setup *gs, float e,
+                                                          float u, float *tp)
+{
+    float t, v, qq, w;
+    u = (float)((double)u + (double)u - 1.0);
+    t = (float)((double)gs->b + (double)signxfer((float)((double)gs->si * (double)e), u));
+    if (t < -0.7187449)
+        return false;
+    v = (float)((double)t / ((double)gs->s + (double)gs->s));
+    qq = gdq(t, v, gs);
+    if (qq <= 0.0f)
+        return false;
+    if (qq <= 0.5) {
+        w = (float)((((((double)e5 * (double)qq + (double)e4) * (double)qq +
+                       (double)e3) * (double)qq + (double)e2) * (double)qq +
+                     (double)e1) * (double)qq);
+    } else if (qq < 15.0) {
+        w = exp_less1_float((double)qq);
+    } else {
+        /* exp(q) - 1 would overflow single precision: test the product
+         * exp(q) * exp(e - t^2/2) as one exponent */
+        double arg = (double)qq + (double)e - (double)t * (double)t * 0.5;
+        if (!(arg > 87.49823) && above_scaled_exp((double)gs->c * fabs((double)u), 1.0, arg))
+            return false;
+        *tp = t;
+        return true;
+    }
+    if (above_scaled_exp((double)gs->c * fabs((double)u), (double)w,
+                         (double)e - (double)t * (double)t * 0.5))
+        return false;
+    *tp = t;
+    return true;
+}
+
+bool gd_pass_accepts(const struct gamma_setup *gs, float e, float u, float *t)
+{
+    return gd_pass(gs, e, u, t);
+}
+
+#ifndef GIBBS_PLAIN_PATHS
+/* kGdPasses passes of the rejection decided side by side, each as gd_pass
+ * decides it, without branches: status[k] = 1 (t[k] the candidate) where
+ * pass k accepts, 0 where it rejects, 2 where it is left to gd_pass (a
+ * bound that does not decide, or q >= 15).  The tests are gd_pass's, in
+ * its order: a pass rejected early decides nothing after. */
+static inline __attribute__((always_inline)) void gd_passes_body(
+    const struct gamma_setup *gs, const float *__restrict e, const float *__restrict u,
+    int32_t *__restrict status, float *__restrict t)
+{
+    for (int k = 0; k < kGdPasses; k++) {
+        const float uu = (float)((double)u[k] + (double)u[k] - 1.0);
+        const float sie = (float)((double)gs->si * (double)e[k]);
+        /* signxfer(sie, uu) */
+        const float sx = ((uu > 0.0f && sie < 0.0f) || (uu < 0.0f && sie > 0.0f)) ? -sie : sie;
+        const float tk = (float)((double)gs->b + (double)sx);
+        const int low = tk < -0.7187449;
+        const float v = (float)((double)tk / ((double)gs->s + (double)gs->s));
+        /* gdq: the logarithm's form on its enclosure, or the series */
+        double llo, lhi;
+        const int lok = log_enclose(1.0 + (double)v, &llo, &lhi);
+        const double pp = (double)gs->q0 - (double)gs->s * (double)tk +
+                          (double)tk * (double)tk * 0.25;
+        const double pq = (double)gs->s2 + (double)gs->s2;
+        const float qlo = (float)(pp + pq * llo), qhi = (float)(pp + pq * lhi);
+        const double poly = ((((((double)a7 * (double)v + (double)a6) * (double)v +
+                                 (double)a5) * (double)v + (double)a4) * (double)v +
+                               (double)a3) * (double)v + (double)a2) * (double)v +
+                            (double)a1;
+        const float qs = (float)((double)gs->q0 + (double)tk * (double)tk * 0.5 * poly * (double)v);
+        const int big = fabs((double)v) > 0.25;
+        const float qq = big ? qlo : qs;
+        const int qopen = big & ((lok & (qlo == qhi)) ^ 1);
+        const int qneg = qq <= 0.0f;
+        /* w = exp(q) - 1: the series, or the exponential on its enclosure */
+        const float ws = (float)((((((double)e5 * (double)qq + (double)e4) * (double)qq +
+                                     (double)e3) * (double)qq + (double)e2) * (double)qq +
+                                   (double)e1) * (double)qq);
+        double elo, ehi;
+        const int eok = exp_enclose((double)qq, &elo, &ehi);
+        const float wlo = (float)(elo - 1.0), whi = (float)(ehi - 1.0);
+        const int mid = !(qq <= 0.5);
+        const int huge = !(qq < 15.0);
+        const float w = mid ? wlo : ws;
+        const int wopen = huge | (mid & ((eok & (wlo == whi)) ^ 1));
+        /* c |u| > w exp(e - t^2/2) rejects */
+        const double cu = (double)gs->c * fabs((double)uu);
+        double flo, fhi;
+        const int fok = exp_enclose((double)e[k] - (double)tk * (double)tk * 0.5, &flo, &fhi);
+        const int rej = cu > (double)w * fhi;
+        const int acc = (cu > (double)w * flo) ^ 1;
+        const int fopen = (fok ^ 1) | ((rej | acc) ^ 1);
+        const int open = (low ^ 1) & (qopen | ((qneg ^ 1) & (wopen | fopen)));
+        const int accept = ((low | qneg | wopen | fopen) ^ 1) & acc;
+        status[k] = open ? 2 : accept;
+        t[k] = tk;
+    }
+}
+
+static void gd_passes_plain(const struct gamma_setup *gs, const float *e, const float *u,
+                            int32_t *status, float *t)
+{
+    gd_passes_body(gs, e, u, status, t);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+/* gd_passes_body on four lanes of doubles, one pass a lane: the same
+ * operations in the same order (the single-precision quantities held as
+ * doubles, rounded through single precision where gd_pass assigns them),
+ * the enclosures of enclose.h written out on the lanes. */
+#define GDV __attribute__((target("avx2"))) static inline
+typedef __m256d gdv;
+
+GDV gdv gdv_set(double x) { return _mm256_set1_pd(x); }
+GDV gdv gdv_add(gdv a, gdv b) { return _mm256_add_pd(a, b); }
+GDV gdv gdv_sub(gdv a, gdv b) { return _mm256_sub_pd(a, b); }
+GDV gdv gdv_mul(gdv a, gdv b) { return _mm256_mul_pd(a, b); }
+/* rounded to single precision and back */
+GDV gdv gdv_single(gdv a) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(a)); }
+GDV gdv gdv_abs(gdv a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+GDV gdv gdv_bits(__m256i b) { return _mm256_castsi256_pd(b); }
+GDV __m256i gdv_int(gdv a) { return _mm256_castpd_si256(a); }
+/* lanes where the comparison holds: all ones, as C's comparisons decide
+ * (false where a NaN is compared) */
+#define GDV_LT(a, b) _mm256_cmp_pd(a, b, _CMP_LT_OQ)
+#define GDV_LE(a, b) _mm256_cmp_pd(a, b, _CMP_LE_OQ)
+#define GDV_GT(a, b) _mm256_cmp_pd(a, b, _CMP_GT_OQ)
+#define GDV_GE(a, b) _mm256_cmp_pd(a, b, _CMP_GE_OQ)
+#define GDV_EQ(a, b) _mm256_cmp_pd(a, b, _CMP_EQ_OQ)
+
+/* log_enclose on the lanes */
+GDV gdv gdv_log_enclose(gdv x, gdv *lo, gdv *hi)
+{
+    const __m256i b = gdv_int(x);
+    const __m256i top = _mm256_srli_epi64(b, 52); /* the biased exponent, sign bit above */
+    /* 2^-60 <= x < 2^61: biased exponents 963 .. 1083 */
+    const __m256i ok = _mm256_andnot_si256(
+        _mm256_or_si256(_mm256_cmpgt_epi64(_mm256_set1_epi64x(963), top),
+                        _mm256_cmpgt_epi64(top, _mm256_set1_epi64x(1083))),
+        _mm256_set1_epi64x(-1));
+    const __m256i i = _mm256_and_si256(_mm256_srli_epi64(b, 45), _mm256_set1_epi64x(127));
+    const gdv m = gdv_bits(_mm256_or_si256(_mm256_and_si256(b, _mm256_set1_epi64x(0x000fffffffffffffLL)),
+                                           _mm256_set1_epi64x(0x3ff0000000000000LL)));
+    const gdv recip = _mm256_i64gather_pd(enclose_tab.recip, i, 8);
+    const gdv neglog = _mm256_i64gather_pd(enclose_tab.neglog, i, 8);
+    const gdv z = gdv_sub(gdv_mul(m, recip), gdv_set(1.0));
+    const gdv z2 = gdv_mul(z, z);
+    const gdv p = gdv_add(z, gdv_mul(z2, gdv_add(gdv_add(gdv_set(-0.5), gdv_mul(z, gdv_set(0x1.5555555555555p-2))),
+                                                 gdv_mul(z2, gdv_add(gdv_set(-0.25), gdv_mul(z, gdv_set(0.2)))))));
+    /* the exponent e = top - 1023 as a double, exactly: 2^52 + top - 2^52 */
+    const gdv de = gdv_sub(gdv_sub(gdv_bits(_mm256_or_si256(top, _mm256_set1_epi64x(0x4330000000000000LL))),
+                                   gdv_set(0x1p52)),
+                           gdv_set(1023.0));
+    const gdv v = gdv_add(gdv_add(gdv_mul(de, gdv_set(0x1.62e42fefa3800p-1)), neglog),
+                          gdv_add(p, gdv_mul(de, gdv_set(0x1.ef35793c76730p-45))));
+    *lo = gdv_sub(v, gdv_set(0x1p-45));
+    *hi = gdv_add(v, gdv_set(0x1p-45));
+    return _mm256_castsi256_pd(ok);
+}
+
+/* exp_enclose on the lanes */
+GDV gdv gdv_exp_enclose(gdv x, gdv *lo, gdv *hi)
+{
+    const gdv ok = _mm256_and_pd(GDV_GE(x, gdv_set(-700.0)), GDV_LE(x, gdv_set(700.0)));
+    const gdv shift = gdv_set(0x1.8p52);
+    const gdv t = gdv_add(gdv_mul(x, gdv_set(0x1.71547652b82fep+6)), shift);
+    const gdv kd = gdv_sub(t, shift);
+    const __m256i k = _mm256_sub_epi64(gdv_int(t), gdv_int(shift));
+    const gdv r = gdv_sub(gdv_sub(x, gdv_mul(kd, gdv_set(0x1.62e42fefa0000p-7))),
+                          gdv_mul(kd, gdv_set(0x1.cf79abc9e3b3ap-46)));
+    const gdv r2 = gdv_mul(r, r);
+    const gdv p = gdv_add(gdv_set(1.0),
+                          gdv_add(r, gdv_mul(r2, gdv_add(gdv_add(gdv_set(0.5), gdv_mul(r, gdv_set(0x1.5555555555555p-3))),
+                                                         gdv_mul(r2, gdv_set(0x1.5555555555555p-5))))));
+    const __m256i j = _mm256_and_si256(k, _mm256_set1_epi64x(63));
+    /* 2^ex, ex = (k - j) / 64: its biased exponent put in place */
+    const gdv scale = gdv_bits(_mm256_add_epi64(_mm256_slli_epi64(_mm256_sub_epi64(k, j), 46),
+                                                _mm256_set1_epi64x(0x3ff0000000000000LL)));
+    const gdv v = gdv_mul(gdv_mul(_mm256_i64gather_pd(enclose_tab.pow2, j, 8), p), scale);
+    *lo = gdv_mul(v, gdv_set(1.0 - 0x1p-41));
+    *hi = gdv_mul(v, gdv_set(1.0 + 0x1p-41));
+    return ok;
+}
+
+/* the series of gd_pass in v and in q */
+GDV gdv gdv_qseries(gdv v)
+{
+    gdv p = gdv_add(gdv_mul(gdv_set(a7), v), gdv_set(a6));
+    p = gdv_add(gdv_mul(p, v), gdv_set(a5));
+    p = gdv_add(gdv_mul(p, v), gdv_set(a4));
+    p = gdv_add(gdv_mul(p, v), gdv_set(a3));
+    p = gdv_add(gdv_mul(p, v), gdv_set(a2));
+    return gdv_add(gdv_mul(p, v), gdv_set(a1));
+}
+
+GDV gdv gdv_wseries(gdv q)
+{
+    gdv p = gdv_add(gdv_mul(gdv_set(e5), q), gdv_set(e4));
+    p = gdv_add(gdv_mul(p, q), gdv_set(e3));
+    p = gdv_add(gdv_mul(p, q), gdv_set(e2));
+    p = gdv_add(gdv_mul(p, q), gdv_set(e1));
+    return gdv_mul(p, q);
+}
+
+__attribute__((target("avx2"))) static void gd_passes_avx2(const struct gamma_setup *gs,
+                                                            const float *e, const float *u,
+                                                            int32_t *status, float *t)
+{
+    static_assert(kGdPasses == 4, "one pass a lane of doubles");
+    const gdv E = _mm256_cvtps_pd(_mm_loadu_ps(e));
+    const gdv U = _mm256_cvtps_pd(_mm_loadu_ps(u));
+    const gdv zero = _mm256_setzero_pd();
+    const gdv uu = gdv_single(gdv_sub(gdv_add(U, U), gdv_set(1.0)));
+    const gdv sie = gdv_single(gdv_mul(gdv_set((double)gs->si), E));
+    /* signxfer(sie, uu) */
+    const gdv flip = _mm256_or_pd(_mm256_and_pd(GDV_GT(uu, zero), GDV_LT(sie, zero)),
+                                  _mm256_and_pd(GDV_LT(uu, zero), GDV_GT(sie, zero)));
+    const gdv sx = _mm256_blendv_pd(sie, _mm256_xor_pd(sie, gdv_set(-0.0)), flip);
+    const gdv tk = gdv_single(gdv_add(gdv_set((double)gs->b), sx));
+    const gdv low = GDV_LT(tk, gdv_set(-0.7187449));
+    const gdv s = gdv_set((double)gs->s);
+    const gdv v = gdv_single(_mm256_div_pd(tk, gdv_add(s, s)));
+    /* gdq */
+    gdv llo, lhi;
+    const gdv lok = gdv_log_enclose(gdv_add(gdv_set(1.0), v), &llo, &lhi);
+    const gdv tt = gdv_mul(tk, tk);
+    const gdv pp = gdv_add(gdv_sub(gdv_set((double)gs->q0), gdv_mul(s, tk)), gdv_mul(tt, gdv_set(0.25)));
+    const gdv pq = gdv_add(gdv_set((double)gs->s2), gdv_set((double)gs->s2));
+    const gdv qlo = gdv_single(gdv_add(pp, gdv_mul(pq, llo)));
+    const gdv qhi = gdv_single(gdv_add(pp, gdv_mul(pq, lhi)));
+    const gdv qs = gdv_single(gdv_add(gdv_set((double)gs->q0),
+                                      gdv_mul(gdv_mul(gdv_mul(tt, gdv_set(0.5)), gdv_qseries(v)), v)));
+    const gdv big = GDV_GT(gdv_abs(v), gdv_set(0.25));
+    const gdv qq = _mm256_blendv_pd(qs, qlo, big);
+    const gdv qopen = _mm256_andnot_pd(_mm256_and_pd(lok, GDV_EQ(qlo, qhi)), big);
+    const gdv qneg = GDV_LE(qq, zero);
+    /* w */
+    const gdv ws = gdv_single(gdv_wseries(qq));
+    gdv elo, ehi;
+    const gdv eok = gdv_exp_enclose(qq, &elo, &ehi);
+    const gdv wlo = gdv_single(gdv_sub(elo, gdv_set(1.0)));
+    const gdv whi = gdv_single(gdv_sub(ehi, gdv_set(1.0)));
+    const gdv small = GDV_LE(qq, gdv_set(0.5));
+    const gdv below15 = GDV_LT(qq, gdv_set(15.0));
+    const gdv w = _mm256_blendv_pd(wlo, ws, small);
+    const gdv wopen = _mm256_or_pd(_mm256_andnot_pd(below15, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))),
+                                   _mm256_andnot_pd(_mm256_or_pd(small, _mm256_and_pd(eok, GDV_EQ(wlo, whi))),
+                                                    _mm256_castsi256_pd(_mm256_set1_epi64x(-1))));
+    /* the final test */
+    const gdv cu = gdv_mul(gdv_set((double)gs->c), gdv_abs(uu));
+    gdv flo, fhi;
+    const gdv fok = gdv_exp_enclose(gdv_sub(E, gdv_mul(tt, gdv_set(0.5))), &flo, &fhi);
+    const gdv rej = GDV_GT(cu, gdv_mul(w, fhi));
+    const gdv nacc = GDV_GT(cu, gdv_mul(w, flo));
+    const int mlow = _mm256_movemask_pd(low), mqopen = _mm256_movemask_pd(qopen);
+    const int mqneg = _mm256_movemask_pd(qneg), mwopen = _mm256_movemask_pd(wopen);
+    const int mfok = _mm256_movemask_pd(fok), mrej = _mm256_movemask_pd(rej);
+    const int macc = _mm256_movemask_pd(nacc) ^ 15;
+    const int mfopen = (mfok ^ 15) | ((mrej | macc) ^ 15);
+    const int mopen = (mlow ^ 15) & (mqopen | ((mqneg ^ 15) & (mwopen | mfopen)));
+    const int maccept = ((mlow | mqneg | mwopen | mfopen) ^ 15) & macc;
+    for (int k = 0; k < 4; k++) status[k] = (mopen >> k) & 1 ? 2 : (maccept >> k) & 1;
+    _mm_storeu_ps(t, _mm256_cvtpd_ps(tk));
+}
+#undef GDV_LT
+#undef GDV_LE
+#undef GDV_GT
+#undef GDV_GE
+#undef GDV_EQ
+#undef GDV
+#endif
+
+static int gd_have_avx2(void);
+
+void gd_passes_decide(const struct gamma_setup *gs, const float *e, const float *u,
+                      int32_t *status, float *t)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (gd_have_avx2()) {
+        gd_passes_avx2(gs, e, u, status, t);
+        return;
+    }
+#endif
+    gd_passes_plain(gs, e, u, status, t);
+}
+
+/* expo_int[k]: the integer part expo_body reaches after k + 1 doublings,
+ * ln 2 added k times in its own roundings */
+static float expo_int[32];
+
+namespace {
+struct expo_int_maker {
+    expo_int_maker()
+    {
+        float a = 0.0f;
+        for (int k = 0; k < 32; k++) {
+            expo_int[k] = a;
+            a = (float)((double)a + (double)q[0]);
+        }
+    }
+} expo_int_made;
+}  // namespace
+
+/* expo_body's deviate from the uniforms u[0], u[1], ... (u[1..8] readable),
+ * without its branches; *taken the uniforms it takes.  u[0] = 2^x f, f in
+ * [1, 2), x <= 0, is doubled max(1, -x) times, exactly, and the integer
+ * part added for each doubling but the last comes from expo_int; the
+ * search for i ends at the first i >= 2 with u - 1 <= Q(i), or at 8. */
+static inline __attribute__((always_inline)) float expo_at(const float *u, int *taken)
+{
+    uint32_t b;
+    memcpy(&b, &u[0], sizeof b);
+    const int x = (int)(b >> 23) - 127; /* u[0] >= 2^-31: a normal number */
+    const int m = x < 0 ? -x : 1;
+    const uint32_t sb = (uint32_t)(127 + m) << 23;
+    float scale;
+    memcpy(&scale, &sb, sizeof scale);
+    const float uf = (float)((double)(u[0] * scale) - 1.0);
+    const float a = expo_int[m - 1];
+    int c = 0;
+    for (int k = 1; k < 8; k++) c += uf > q[k];
+    const int i = c + 2 < 8 ? c + 2 : 8;
+    float umin = u[1];
+    for (int k = 2; k <= 8; k++) umin = (k <= i && u[k] < umin) ? u[k] : umin;
+    const int quick = uf <= q[0];
+    *taken = quick ? 1 : 1 + i;
+    return quick ? (float)((double)a + (double)uf)
+                 : (float)((double)a + (double)umin * (double)q[0]);
+}
+
+/* The rejection of gamma_body from a reader of blocks drawn ahead: a pass
+ * takes one exponential deviate and one uniform whatever it decides, so
+ * the deviates of kGdPasses passes are drawn in turn, the passes decided
+ * side by side, and the reader left after the first that accepts (or
+ * after the last, to go on).  The passes are drawn ahead only within the
+ * block (a pass takes at most 10 uniforms), so that going back is only
+ * setting the position; near its end, one pass after another. */
+static float gd_reject_ahead(const struct gamma_setup *gs, struct rng_ahead *r)
+{
+    float e[kGdPasses], u[kGdPasses], t[kGdPasses];
+    int32_t status[kGdPasses];
+    int after[kGdPasses];
+    /* the hat of shapes up to 3.686 takes about five passes a variate, the
+     * others mostly one: those go one pass after another */
+    const bool side = (double)gs->shape2 <= 3.686;
+    for (;;) {
+        float tt;
+        if (r->len - r->pos < 10 * kGdPasses + 8) {
+            const float ee = expo_body(r);
+            const float uu = UNIF(r);
+            if (gd_pass(gs, ee, uu, &tt)) return tt;
+            continue;
+        }
+        int p = r->pos;
+        if (!side) {
+            int taken;
+            const float ee = expo_at(r->u + p, &taken);
+            const float uu = r->u[p + taken];
+            r->pos = p + taken + 1;
+            if (gd_pass(gs, ee, uu, &tt)) return tt;
+            continue;
+        }
+        for (int k = 0; k < kGdPasses; k++) {
+            int taken;
+            e[k] = expo_at(r->u + p, &taken);
+            u[k] = r->u[p + taken];
+            p += taken + 1;
+            after[k] = p;
+        }
+        r->pos = p;
+        gd_passes_decide(gs, e, u, status, t);
+        for (int k = 0; k < kGdPasses; k++) {
+            const bool yes = status[k] == 2 ? gd_pass(gs, e[k], u[k], &t[k]) : status[k] == 1;
+            if (yes) {
+                r->pos = after[k];
+                return t[k];
+            }
+        }
+    }
+}
+#endif
+
 template <typename Stream>
 static inline __attribute__((always_inline)) float gamma_body(float a, struct gamma_setup *gs,
                                                               Stream *st)
 {
-    float t, x, g, u, v, qq, e, w;
+    float t, x, g, u, v, qq, e;
 
     if (a != gs->shape1) {
         if (a < 1.0f)
@@ -382,38 +771,16 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
     }
 
     /* double-exponential rejection */
-    for (;;) {
-        e = expo_body(st);
-        u = UNIF(st);
-        u = (float)((double)u + (double)u - 1.0);
-        t = (float)((double)gs->b + (double)signxfer((float)((double)gs->si * (double)e), u));
-        if (t < -0.7187449)
-            continue;
-        v = (float)((double)t / ((double)gs->s + (double)gs->s));
-        qq = gdq(t, v, gs);
-        if (qq <= 0.0f)
-            continue;
-        if (qq <= 0.5) {
-            w = (float)((((((double)e5 * (double)qq + (double)e4) * (double)qq +
-                           (double)e3) * (double)qq + (double)e2) * (double)qq +
-                         (double)e1) * (double)qq);
-        } else if (qq < 15.0) {
-            w = exp_less1_float((double)qq);
-        } else {
-            /* exp(q) - 1 would overflow single precision: test the
-             * product exp(q) * exp(e - t^2/2) as one exponent */
-            double arg = (double)qq + (double)e - (double)t * (double)t * 0.5;
-            if (arg > 87.49823)
-                break;
-            if (above_scaled_exp((double)gs->c * fabs((double)u), 1.0, arg))
-                continue;
-            break;
+#ifndef GIBBS_PLAIN_PATHS
+    if constexpr (std::is_same<Stream, struct rng_ahead>::value)
+        t = gd_reject_ahead(gs, st);
+    else
+#endif
+        for (;;) {
+            e = expo_body(st);
+            u = UNIF(st);
+            if (gd_pass(gs, e, u, &t)) break;
         }
-        if (above_scaled_exp((double)gs->c * fabs((double)u), (double)w,
-                             (double)e - (double)t * (double)t * 0.5))
-            continue;
-        break;
-    }
     x = gs->s + t * 0.5f;
     return x * x;
 }
