@@ -691,9 +691,10 @@ static float gd_reject_ahead(const struct gamma_setup *gs, struct rng_ahead *r)
     float e[kGdPasses], u[kGdPasses], t[kGdPasses];
     int32_t status[kGdPasses];
     int after[kGdPasses];
-    /* the hat of shapes up to 3.686 takes about five passes a variate, the
-     * others mostly one: those go one pass after another */
-    const bool side = (double)gs->shape2 <= 3.686;
+    /* the hat of shapes up to 3.686 accepts 14 % (near 3.686) to 40 % (at
+     * 1) of the passes, the others about 72 %: where most passes accept
+     * (shapes below 1.5 or above 3.686) one pass goes after another */
+    const bool side = (double)gs->shape2 >= 1.5 && (double)gs->shape2 <= 3.686;
     for (;;) {
         float tt;
         if (r->len - r->pos < 10 * kGdPasses + 8) {
@@ -890,17 +891,33 @@ static int gs_run(float a, struct rng_ahead *r, int cap, long long limit, float 
     }
 }
 
+/* c ? a : b for c = 0 or 1, by the bits: selects written as such send the
+ * compiler into copies of the loop below, one for each outcome, which it
+ * then does not vectorise */
+static inline __attribute__((always_inline)) float pick_float(int c, float a, float b)
+{
+    uint32_t ab, bb;
+    memcpy(&ab, &a, sizeof ab);
+    memcpy(&bb, &b, sizeof bb);
+    const uint32_t mask = 0u - (uint32_t)c;
+    const uint32_t r = (ab & mask) | (bb & ~mask);
+    float x;
+    memcpy(&x, &r, sizeof x);
+    return x;
+}
+
 /* GD's first attempt at every position of a block drawn ahead.  Most
- * variates of GD end within two uniforms: the normal deviate t taken at
- * its first uniform (FL's centre, accepted at once), then t >= 0, or
- * else one more uniform and the squeeze.  Which of these ends a variate
- * started at position p depends on u[p] and u[p + 1] alone, so it is
- * decided here for every p of the block at once, in a loop without
- * branches, by gamma_body's and normal_body's own operations: code[p] = 1
- * or 2 (the uniforms the variate takes) with val[p] its chi-square, or 0
- * where the variate goes further (or its second uniform lies past the
- * block).  A run then walks the block from variate to variate, and takes
- * gamma_body for the others.  The set-up gs is made for the shape. */
+ * variates of GD end within three uniforms: the normal deviate t taken at
+ * its first uniform (FL's centre, accepted at once) or at its second
+ * (FL's centre, accepted in loop B's first test), then t >= 0, or else
+ * one more uniform and the squeeze.  Which of these ends a variate
+ * started at position p depends on u[p], u[p + 1] and u[p + 2] alone, so
+ * it is decided here for every p of the block at once, in a loop without
+ * branches, by gamma_body's and normal_body's own operations: code[p] =
+ * 1, 2 or 3 (the uniforms the variate takes) with val[p] its chi-square,
+ * or 0 where the variate goes further.  A run then walks the block from
+ * variate to variate, and takes gamma_body for the others.  The set-up gs
+ * is made for the shape; u holds m + 2 uniforms. */
 static inline __attribute__((always_inline)) void gd_first_attempts_body(
     const struct gamma_setup *gs, const float *__restrict u, int m, int32_t *__restrict code,
     float *__restrict val)
@@ -918,16 +935,24 @@ static inline __attribute__((always_inline)) void gd_first_attempts_body(
         const int c = i > 1 ? i : 1; /* the tail (i = 0) goes further */
         const float ustar = u32 - (float)c;
         const float T = ft[c - 1];
-        const float w = (float)(((double)ustar - (double)T) * (double)fh[c - 1]);
-        const float y = fa[c - 1] + w;
-        const float t = neg ? -y : y;
-        /* gamma_body */
+        const float base = fa[c - 1];
+        /* loop A accepts at once, or loop B at its first test */
+        const int quick = (i != 0) & (ustar > T);
+        const float wq = (float)(((double)ustar - (double)T) * (double)fh[c - 1]);
+        const float u1 = u[p + 1], u2 = u[p + 2];
+        const float wb = (float)((double)u1 * ((double)fa[c] - (double)base));
+        const float tt = (float)(((double)wb * 0.5 + (double)base) * (double)wb);
+        const int second = (i != 0) & (quick ^ 1) & (ustar > tt);
+        const float w = pick_float(quick, wq, wb);
+        const float y = base + w;
+        const float t = pick_float(neg, -y, y);
+        /* gamma_body, the squeeze on the uniform after the deviate's */
         const float x = gs_s + t * 0.5f;
         val[p] = 2.0f * (x * x);
-        const int quick = (i != 0) & (ustar > T);
         const int one = t >= 0.0f;
-        const int squeeze = gs_d * (double)u[p + 1] <= (double)t * (double)t * (double)t;
-        code[p] = quick * (one + 2 * ((1 - one) & squeeze));
+        const float us = pick_float(quick, u1, u2);
+        const int squeeze = gs_d * (double)us <= (double)t * (double)t * (double)t;
+        code[p] = (quick + 2 * second) * one + (quick * 2 + second * 3) * ((1 - one) & squeeze);
     }
 }
 
@@ -942,10 +967,133 @@ static void gd_first_attempts_plain(const struct gamma_setup *gs, const float *u
 static int gd_forced_plain = 0;
 
 #if defined(__x86_64__) || defined(__i386__)
+/* FL's tables, each in 32 entries (T and H padded), for the lookups of
+ * eight positions at a time by permutes */
+static struct {
+    alignas(32) float t[32], h[32], a[32];
+} fl32;
+
+namespace {
+struct fl32_maker {
+    fl32_maker()
+    {
+        for (int k = 0; k < 32; k++) {
+            fl32.t[k] = k < 31 ? ft[k] : 0.0f;
+            fl32.h[k] = k < 31 ? fh[k] : 0.0f;
+            fl32.a[k] = fa[k];
+        }
+    }
+} fl32_made;
+}  // namespace
+
+/* tab[j] for each lane of j in 0..31 */
+__attribute__((target("avx2"))) static inline __m256 fl_lookup(const float *tab, __m256i j)
+{
+    const __m256 lo = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_load_ps(tab), j),
+                                       _mm256_permutevar8x32_ps(_mm256_load_ps(tab + 8), j),
+                                       _mm256_castsi256_ps(_mm256_slli_epi32(j, 28)));
+    const __m256 hi = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_load_ps(tab + 16), j),
+                                       _mm256_permutevar8x32_ps(_mm256_load_ps(tab + 24), j),
+                                       _mm256_castsi256_ps(_mm256_slli_epi32(j, 28)));
+    return _mm256_blendv_ps(lo, hi, _mm256_castsi256_ps(_mm256_slli_epi32(j, 27)));
+}
+
+/* gd_first_attempts_body, eight positions at a time (the rest by the body
+ * itself): the same operations on the same values, FL's tables looked up
+ * by permutes */
 __attribute__((target("avx2"))) static void gd_first_attempts_avx2(
     const struct gamma_setup *gs, const float *u, int len, int32_t *code, float *val)
 {
-    gd_first_attempts_body(gs, u, len, code, val);
+    const __m256 gs_s = _mm256_set1_ps(gs->s);
+    const __m256d gs_d = _mm256_set1_pd((double)gs->d);
+    const __m256 one_f = _mm256_set1_ps(1.0f);
+    const __m256i one_i = _mm256_set1_epi32(1);
+    int p = 0;
+    for (; p + 8 <= len; p += 8) {
+        const __m256 u0 = _mm256_loadu_ps(u + p);
+        const __m256 u1 = _mm256_loadu_ps(u + p + 1);
+        const __m256 u2 = _mm256_loadu_ps(u + p + 2);
+        const __m256 neg = _mm256_cmp_ps(u0, _mm256_set1_ps(0.5f), _CMP_GT_OQ);
+        const __m256 s = _mm256_and_ps(neg, one_f);
+        const __m256 u32 = _mm256_mul_ps(_mm256_add_ps(_mm256_sub_ps(u0, s), u0), _mm256_set1_ps(32.0f));
+        const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(u32), _mm256_set1_epi32(31));
+        const __m256i c = _mm256_max_epi32(i, one_i);
+        const __m256 ustar = _mm256_sub_ps(u32, _mm256_cvtepi32_ps(c));
+        const __m256i c1 = _mm256_sub_epi32(c, one_i);
+        const __m256 T = fl_lookup(fl32.t, c1);
+        const __m256 H = fl_lookup(fl32.h, c1);
+        const __m256 base = fl_lookup(fl32.a, c1);
+        const __m256 a1 = fl_lookup(fl32.a, c);
+        const __m256 nz = _mm256_castsi256_ps(_mm256_cmpgt_epi32(i, _mm256_setzero_si256()));
+        const __m256 quick = _mm256_and_ps(nz, _mm256_cmp_ps(ustar, T, _CMP_GT_OQ));
+        __m256 wq, wb, tt;
+        {
+            const __m256 d = ustar; /* (ustar - T) H */
+            __m256d d_d, T_d, H_d;
+            d_d = _mm256_cvtps_pd(_mm256_castps256_ps128(d));
+            T_d = _mm256_cvtps_pd(_mm256_castps256_ps128(T));
+            H_d = _mm256_cvtps_pd(_mm256_castps256_ps128(H));
+            const __m128 lo = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(d_d, T_d), H_d));
+            d_d = _mm256_cvtps_pd(_mm256_extractf128_ps(d, 1));
+            T_d = _mm256_cvtps_pd(_mm256_extractf128_ps(T, 1));
+            H_d = _mm256_cvtps_pd(_mm256_extractf128_ps(H, 1));
+            wq = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(d_d, T_d), H_d)), lo);
+        }
+        {
+            /* u1 (A(i + 1) - base), then ((w / 2) + base) w */
+            __m256d u1_d, a1_d, b_d;
+            u1_d = _mm256_cvtps_pd(_mm256_castps256_ps128(u1));
+            a1_d = _mm256_cvtps_pd(_mm256_castps256_ps128(a1));
+            b_d = _mm256_cvtps_pd(_mm256_castps256_ps128(base));
+            const __m128 wlo = _mm256_cvtpd_ps(_mm256_mul_pd(u1_d, _mm256_sub_pd(a1_d, b_d)));
+            const __m256d wlo_d = _mm256_cvtps_pd(wlo);
+            const __m128 tlo = _mm256_cvtpd_ps(
+                _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(wlo_d, _mm256_set1_pd(0.5)), b_d), wlo_d));
+            u1_d = _mm256_cvtps_pd(_mm256_extractf128_ps(u1, 1));
+            a1_d = _mm256_cvtps_pd(_mm256_extractf128_ps(a1, 1));
+            b_d = _mm256_cvtps_pd(_mm256_extractf128_ps(base, 1));
+            const __m128 whi = _mm256_cvtpd_ps(_mm256_mul_pd(u1_d, _mm256_sub_pd(a1_d, b_d)));
+            const __m256d whi_d = _mm256_cvtps_pd(whi);
+            const __m128 thi = _mm256_cvtpd_ps(
+                _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(whi_d, _mm256_set1_pd(0.5)), b_d), whi_d));
+            wb = _mm256_set_m128(whi, wlo);
+            tt = _mm256_set_m128(thi, tlo);
+        }
+        const __m256 second = _mm256_andnot_ps(quick, _mm256_and_ps(nz, _mm256_cmp_ps(ustar, tt, _CMP_GT_OQ)));
+        const __m256 w = _mm256_blendv_ps(wb, wq, quick);
+        const __m256 y = _mm256_add_ps(base, w);
+        const __m256 t = _mm256_xor_ps(y, _mm256_and_ps(neg, _mm256_set1_ps(-0.0f)));
+        const __m256 x = _mm256_add_ps(gs_s, _mm256_mul_ps(t, _mm256_set1_ps(0.5f)));
+        _mm256_storeu_ps(val + p, _mm256_mul_ps(_mm256_set1_ps(2.0f), _mm256_mul_ps(x, x)));
+        const __m256 one = _mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_GE_OQ);
+        const __m256 us = _mm256_blendv_ps(u2, u1, quick);
+        __m256 squeeze;
+        {
+            __m256d us_d = _mm256_cvtps_pd(_mm256_castps256_ps128(us));
+            __m256d t_d = _mm256_cvtps_pd(_mm256_castps256_ps128(t));
+            const __m256d lo = _mm256_cmp_pd(_mm256_mul_pd(gs_d, us_d),
+                                             _mm256_mul_pd(_mm256_mul_pd(t_d, t_d), t_d), _CMP_LE_OQ);
+            us_d = _mm256_cvtps_pd(_mm256_extractf128_ps(us, 1));
+            t_d = _mm256_cvtps_pd(_mm256_extractf128_ps(t, 1));
+            const __m256d hi = _mm256_cmp_pd(_mm256_mul_pd(gs_d, us_d),
+                                             _mm256_mul_pd(_mm256_mul_pd(t_d, t_d), t_d), _CMP_LE_OQ);
+            /* the 64-bit masks narrowed to 32 bits, in lane order */
+            const __m256i idx = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+            const __m128i lo32 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(lo), idx));
+            const __m128i hi32 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(hi), idx));
+            squeeze = _mm256_castsi256_ps(_mm256_set_m128i(hi32, lo32));
+        }
+        const __m256 sq = _mm256_andnot_ps(one, squeeze);
+        /* 1 or 2 for a quick deviate, 2 or 3 for one of loop B, 0 else */
+        const __m256i qi = _mm256_castps_si256(quick), si = _mm256_castps_si256(second);
+        const __m256i oi = _mm256_castps_si256(one), qs = _mm256_castps_si256(sq);
+        __m256i cd = _mm256_and_si256(_mm256_and_si256(qi, oi), one_i);
+        cd = _mm256_add_epi32(cd, _mm256_and_si256(_mm256_and_si256(qi, qs), _mm256_set1_epi32(2)));
+        cd = _mm256_add_epi32(cd, _mm256_and_si256(_mm256_and_si256(si, oi), _mm256_set1_epi32(2)));
+        cd = _mm256_add_epi32(cd, _mm256_and_si256(_mm256_and_si256(si, qs), _mm256_set1_epi32(3)));
+        _mm256_storeu_si256((__m256i *)(code + p), cd);
+    }
+    gd_first_attempts_body(gs, u + p, len - p, code + p, val + p);
 }
 
 static int gd_have_avx2(void)
@@ -957,7 +1105,7 @@ static int gd_have_avx2(void)
 static int gd_have_avx2(void) { return 0; }
 #endif
 
-/* code[p] and val[p] for the positions p < m of u, which holds m + 1
+/* code[p] and val[p] for the positions p < m of u, which holds m + 2
  * uniforms */
 static void gd_first_attempts_of(const struct gamma_setup *gs, const float *u, int m,
                                  int32_t *code, float *val)
@@ -974,13 +1122,17 @@ static void gd_first_attempts_of(const struct gamma_setup *gs, const float *u, i
 static void gd_first_attempts(const struct gamma_setup *gs, const float *u, int len,
                               int32_t *code, float *val)
 {
-    if (len < 1) return;
-    gd_first_attempts_of(gs, u, len - 1, code, val);
-    /* the last position's second uniform lies in the next block: only a
-     * variate ending at its first uniform is decided there */
-    const float last[2] = {u[len - 1], 1.0f};
-    gd_first_attempts_of(gs, last, 1, code + len - 1, val + len - 1);
-    if (code[len - 1] == 2) code[len - 1] = 0;
+    if (len < 2) {
+        for (int p = 0; p < len; p++) code[p] = 0;
+        return;
+    }
+    gd_first_attempts_of(gs, u, len - 2, code, val);
+    /* the last two positions' later uniforms lie in the next block: only
+     * the variates ending within this one are decided there */
+    const float last[4] = {u[len - 2], u[len - 1], 1.0f, 1.0f};
+    gd_first_attempts_of(gs, last, 2, code + len - 2, val + len - 2);
+    for (int p = len - 2; p < len; p++)
+        if (p + code[p] > len) code[p] = 0;
 }
 
 /* GD variates 2 g of shape a >= 1 whose set-up gs holds (gs->shape1 ==
