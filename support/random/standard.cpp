@@ -679,14 +679,28 @@ static inline __attribute__((always_inline)) float expo_at(const float *u, int *
                  : (float)((double)a + (double)umin * (double)q[0]);
 }
 
-/* The rejection of gamma_body from a reader of blocks drawn ahead: a pass
- * takes one exponential deviate and one uniform whatever it decides, so
- * the deviates of kGdPasses passes are drawn in turn, the passes decided
- * side by side, and the reader left after the first that accepts (or
- * after the last, to go on).  The passes are drawn ahead only within the
- * block (a pass takes at most 10 uniforms), so that going back is only
- * setting the position; near its end, one pass after another. */
-static float gd_reject_ahead(const struct gamma_setup *gs, struct rng_ahead *r)
+/* GD's quotient test of the candidate t with its uniform u (for x > 0) */
+static inline bool gd_quotient(const struct gamma_setup *gs, float t, float u)
+{
+    const float v = (float)((double)t / ((double)gs->s + (double)gs->s));
+    const float qq = gdq(t, v, gs);
+    return log_at_most(1.0 - (double)u, (double)qq);
+}
+
+/* The quotient test (where quotient is set) and the rejection of
+ * gamma_body, from a reader of blocks drawn ahead: true where the test
+ * accepts, the reader unmoved; false otherwise, with *tp the candidate
+ * the rejection accepts and the reader after it.  A pass takes one
+ * exponential deviate and one uniform whatever it decides, so the
+ * deviates of kGdPasses passes are drawn in turn, the passes decided side
+ * by side, and the reader left after the first that accepts (or after
+ * the last, to go on); the quotient test, which takes no uniform, is
+ * decided after the first of them have been set going, so that the two
+ * overlap.  The passes are drawn ahead only within the block (a pass
+ * takes at most 10 uniforms), so that going back is only setting the
+ * position; near its end, one pass after another. */
+static bool gd_quotient_reject_ahead(const struct gamma_setup *gs, struct rng_ahead *r,
+                                     bool quotient, float t0, float u0, float *tp)
 {
     float e[kGdPasses], u[kGdPasses], t[kGdPasses];
     int32_t status[kGdPasses];
@@ -695,21 +709,25 @@ static float gd_reject_ahead(const struct gamma_setup *gs, struct rng_ahead *r)
      * 1) of the passes, the others about 72 %: where most passes accept
      * (shapes below 1.5 or above 3.686) one pass goes after another */
     const bool side = (double)gs->shape2 >= 1.5 && (double)gs->shape2 <= 3.686;
+    if (!side || r->len - r->pos < 10 * kGdPasses + 8) {
+        if (quotient && gd_quotient(gs, t0, u0)) return true;
+        quotient = false;
+    }
     for (;;) {
-        float tt;
         if (r->len - r->pos < 10 * kGdPasses + 8) {
             const float ee = expo_body(r);
             const float uu = UNIF(r);
-            if (gd_pass(gs, ee, uu, &tt)) return tt;
+            if (gd_pass(gs, ee, uu, tp)) return false;
             continue;
         }
-        int p = r->pos;
+        const int start = r->pos;
+        int p = start;
         if (!side) {
             int taken;
             const float ee = expo_at(r->u + p, &taken);
             const float uu = r->u[p + taken];
             r->pos = p + taken + 1;
-            if (gd_pass(gs, ee, uu, &tt)) return tt;
+            if (gd_pass(gs, ee, uu, tp)) return false;
             continue;
         }
         for (int k = 0; k < kGdPasses; k++) {
@@ -719,15 +737,18 @@ static float gd_reject_ahead(const struct gamma_setup *gs, struct rng_ahead *r)
             p += taken + 1;
             after[k] = p;
         }
-        r->pos = p;
         gd_passes_decide(gs, e, u, status, t);
+        if (quotient && gd_quotient(gs, t0, u0)) return true;
+        quotient = false;
         for (int k = 0; k < kGdPasses; k++) {
             const bool yes = status[k] == 2 ? gd_pass(gs, e[k], u[k], &t[k]) : status[k] == 1;
             if (yes) {
                 r->pos = after[k];
-                return t[k];
+                *tp = t[k];
+                return false;
             }
         }
+        r->pos = p;
     }
 }
 #endif
@@ -763,6 +784,15 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
     if (a != gs->shape2)
         gamma_setup2(a, gs);
 
+#ifndef GIBBS_PLAIN_PATHS
+    if constexpr (std::is_same<Stream, struct rng_ahead>::value) {
+        if (gd_quotient_reject_ahead(gs, st, x > 0.0f, t, u, &t))
+            return g;
+        x = gs->s + t * 0.5f;
+        return x * x;
+    }
+#endif
+
     /* quotient acceptance */
     if (x > 0.0f) {
         v = (float)((double)t / ((double)gs->s + (double)gs->s));
@@ -772,16 +802,11 @@ static inline __attribute__((always_inline)) float gamma_body(float a, struct ga
     }
 
     /* double-exponential rejection */
-#ifndef GIBBS_PLAIN_PATHS
-    if constexpr (std::is_same<Stream, struct rng_ahead>::value)
-        t = gd_reject_ahead(gs, st);
-    else
-#endif
-        for (;;) {
-            e = expo_body(st);
-            u = UNIF(st);
-            if (gd_pass(gs, e, u, &t)) break;
-        }
+    for (;;) {
+        e = expo_body(st);
+        u = UNIF(st);
+        if (gd_pass(gs, e, u, &t)) break;
+    }
     x = gs->s + t * 0.5f;
     return x * x;
 }
