@@ -234,6 +234,12 @@ enum { kGdPasses = 4 };
 bool gd_pass_accepts(const struct gamma_setup *gs, float e, float u, float *t) RNG_HIDDEN;
 void gd_passes_decide(const struct gamma_setup *gs, const float *e, const float *u,
                       int32_t *status, float *t) RNG_HIDDEN;
+/* for the tests (not in the plain form): the standard exponential deviate
+ * of the uniforms u[0..8] and the count it takes, read as stdexpo reads a
+ * block drawn ahead, and by the form without branches the rejection's
+ * passes take */
+float expo_read_ahead(const float *u, int *taken) RNG_HIDDEN;
+float expo_read_at(const float *u, int *taken) RNG_HIDDEN;
 /* the set-ups stdgamma itself keeps */
 extern struct gamma_setup gamma_remembered RNG_HIDDEN;
 

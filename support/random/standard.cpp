@@ -687,6 +687,19 @@ static inline bool gd_quotient(const struct gamma_setup *gs, float t, float u)
     return log_at_most(1.0 - (double)u, (double)qq);
 }
 
+float expo_read_ahead(const float *u, int *taken)
+{
+    struct rng_ahead r;
+    memset(&r, 0, sizeof r);
+    memcpy(r.u, u, 9 * sizeof(float));
+    r.len = 9;
+    const float e = expo_body(&r);
+    *taken = r.pos;
+    return e;
+}
+
+float expo_read_at(const float *u, int *taken) { return expo_at(u, taken); }
+
 /* The quotient test (where quotient is set) and the rejection of
  * gamma_body, from a reader of blocks drawn ahead: true where the test
  * accepts, the reader unmoved; false otherwise, with *tp the candidate
