@@ -13,6 +13,10 @@
  * happens.  The order in which uniforms are taken is equally fixed.  The
  * gamma variates' tests decide their exponentials and logarithms on the
  * enclosures of enclose.h, with the results of xexp and xlog themselves.
+ * Long runs of gamma variates decide some of their steps for several
+ * positions of the stream, or several passes, at once: plain loops of the
+ * same operations, and AVX2 forms beside them where the processor has
+ * it, each equal to the variates drawn one after another.
  */
 #include <math.h>
 #include <stdint.h>
@@ -843,13 +847,16 @@ static const int kAheadRun = 512;
  * the last variate the run keeps.  Every value and every raw value taken
  * is that of the variates drawn one after another.
  *
- * GD (shapes of at least 1) stays one variate after another: its first
- * attempt takes no logarithm unless it reaches the quotient test (2 to
- * 8 % of variates for the shapes the chains draw), and that test rejects
- * most of the candidates it sees (60 to 95 %), which then go on through
- * the double-exponential rejection, whose consumption of the stream
- * depends on its own exponentials; variates drawn beyond an open test
- * would mostly be drawn in vain. */
+ * GD (shapes of at least 1) goes one variate after another, but decides
+ * its first attempt for every position of a block at once (85 to 90 % of
+ * variates end there), and, for the variates that go further, the
+ * rejection's passes several at a time within the variate (see
+ * gd_quotient_reject_ahead).  Variates beyond one still open are not
+ * drawn ahead: it reaches the quotient test in 1 to 15 % of cases for the
+ * shapes the chains draw, that test rejects most of the candidates it
+ * sees (60 to 95 %), and the rejection's consumption of the stream
+ * depends on its own exponentials, so variates drawn beyond it would
+ * mostly be drawn in vain. */
 
 /* The reader back at raw position pos (as rng_ahead_used counts), where
  * at0 is the reader's block start when pos was passed: within the block

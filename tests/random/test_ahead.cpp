@@ -44,6 +44,33 @@ void expect_same_place(const rng_stream &a, const rng_stream &b, const char *wha
     EXPECT_EQ(a.used, b.used) << what;
 }
 
+// A run of n chi-squares of shape a from start on both kernels against
+// the variates one by one: every value, nothing written past the run, and
+// the stream handed back.
+void expect_run_of_variates_one_by_one(float a, const rng_stream &start, int n)
+{
+    gamma_setup gs0 = {};
+    gamma_prepare(a, &gs0);
+    rng_stream one = start;
+    gamma_setup gs1 = gs0;
+    std::vector<float> want(n);
+    for (int j = 0; j < n; j++) want[j] = 2.0f * gamma_stream(a, &gs1, &one);
+    for (int plain = 0; plain < 2; plain++) {
+        gd_lanes_force_plain(plain);
+        rng_stream st = start;
+        gamma_setup gs = gs0;
+        std::vector<float> out(n + 1, -7.0f);
+        chisq_stream_run(a, &gs, &st, n, out.data());
+        for (int j = 0; j < n; j++)
+            ASSERT_EQ(out[j], want[j]) << "a " << a << ", seeds " << start.s1 << " " << start.s2
+                                       << " after " << start.used << ", variate " << j
+                                       << (plain ? ", plain kernel" : "");
+        EXPECT_EQ(out[n], -7.0f) << "written past the run";
+        expect_same_place(st, one, "stream after the run");
+    }
+    gd_lanes_force_plain(0);
+}
+
 }  // namespace
 
 TEST(RawAhead, blocks_equal_the_steps_one_by_one_on_both_kernels)
@@ -100,28 +127,8 @@ TEST(RawAhead, long_chi_square_runs_equal_the_variates_one_by_one_on_both_kernel
             for (int skip : {0, 1, 1023}) {
                 rng_stream start = stream_at(s);
                 for (int i = 0; i < skip; i++) rng_stream_raw(&start);
-                gamma_setup gs0 = {};
-                gamma_prepare(a, &gs0);
-                const int n = 5000;
-                rng_stream one = start;
-                gamma_setup gs1 = gs0;
-                std::vector<float> want(n);
-                for (int j = 0; j < n; j++) want[j] = 2.0f * gamma_stream(a, &gs1, &one);
-                for (int plain = 0; plain < 2; plain++) {
-                    gd_lanes_force_plain(plain);
-                    rng_stream st = start;
-                    gamma_setup gs = gs0;
-                    std::vector<float> out(n + 1, -7.0f);
-                    chisq_stream_run(a, &gs, &st, n, out.data());
-                    for (int j = 0; j < n; j++)
-                        ASSERT_EQ(out[j], want[j]) << "a " << a << ", skip " << skip
-                                                   << ", variate " << j
-                                                   << (plain ? ", plain kernel" : "");
-                    EXPECT_EQ(out[n], -7.0f) << "written past the run";
-                    expect_same_place(st, one, "stream after the run");
-                }
+                expect_run_of_variates_one_by_one(a, start, 5000);
             }
-    gd_lanes_force_plain(0);
 }
 
 // Long runs where GD's rarer steps come often enough to be met many times
@@ -132,28 +139,8 @@ TEST(RawAhead, long_chi_square_runs_equal_the_variates_one_by_one_on_both_kernel
 TEST(RawAhead, long_runs_through_the_rejection_equal_the_variates_one_by_one_on_both_kernels)
 {
     for (float a : {1.5f, 2.5f, 3.0f, 3.686f})
-        for (const Start &s : {kStarts[1], kStarts[4]}) {
-            const rng_stream start = stream_at(s);
-            gamma_setup gs0 = {};
-            gamma_prepare(a, &gs0);
-            const int n = 300000;
-            rng_stream one = start;
-            gamma_setup gs1 = gs0;
-            std::vector<float> want(n);
-            for (int j = 0; j < n; j++) want[j] = 2.0f * gamma_stream(a, &gs1, &one);
-            for (int plain = 0; plain < 2; plain++) {
-                gd_lanes_force_plain(plain);
-                rng_stream st = start;
-                gamma_setup gs = gs0;
-                std::vector<float> out(n);
-                chisq_stream_run(a, &gs, &st, n, out.data());
-                for (int j = 0; j < n; j++)
-                    ASSERT_EQ(out[j], want[j]) << "a " << a << ", seeds " << s.s1 << " " << s.s2
-                                               << ", variate " << j << (plain ? ", plain kernel" : "");
-                expect_same_place(st, one, "stream after the run");
-            }
-        }
-    gd_lanes_force_plain(0);
+        for (const Start &s : {kStarts[1], kStarts[4]})
+            expect_run_of_variates_one_by_one(a, stream_at(s), 300000);
 }
 
 // Runs of chi-squares read ahead against the variates drawn one by one from
