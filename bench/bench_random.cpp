@@ -109,7 +109,7 @@ void BM_genchisq_fill(benchmark::State &state)
     par_stop(pool);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_genchisq_fill)->ArgsProduct({{10000, 100000}, {1, 2, 4, 8}})->UseRealTime();
+BENCHMARK(BM_genchisq_fill)->ArgsProduct({{10000, 100000}, {1, 2, 3, 4, 8}})->UseRealTime();
 
 // The probit chain's latent draw: n observations of either outcome, means
 // spread over a few units, unit variances, the half-line on the outcome's

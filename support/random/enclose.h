@@ -45,14 +45,17 @@ struct enclose_tables {
 extern struct enclose_tables enclose_tab RNG_HIDDEN;
 
 /* 1 and lo <= log(x) <= hi for 2^-60 <= x < 2^61; 0 otherwise (zero,
- * negative, not finite or outside that range) */
+ * negative, not finite or outside that range), lo and hi then meaningless.
+ * The bounds are worked out either way (the table indices stay in range),
+ * without a branch, so that several enclosures side by side compile to
+ * straight-line or vector code. */
 static inline int log_enclose(double x, double *lo, double *hi)
 {
     static const double ln2_hi = 0x1.62e42fefa3800p-1; /* 42 bits: e ln2_hi exact */
     static const double ln2_lo = 0x1.ef35793c76730p-45;
     const uint64_t b = bits_of(x);
     const int e = (int)(b >> 52) - 1023; /* the sign bit sends negative x out of range */
-    if ((unsigned)(e + 60) > 120u) return 0;
+    const int ok = (unsigned)(e + 60) <= 120u;
     const int i = (int)((b >> 45) & 127);
     const double m = from_bits((b & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
     const double z = m * enclose_tab.recip[i] - 1.0;
@@ -63,17 +66,18 @@ static inline int log_enclose(double x, double *lo, double *hi)
     const double v = (de * ln2_hi + enclose_tab.neglog[i]) + (p + de * ln2_lo);
     *lo = v - 0x1p-45;
     *hi = v + 0x1p-45;
-    return 1;
+    return ok;
 }
 
-/* 1 and lo <= exp(x) <= hi for |x| <= 700; 0 otherwise (NaN included) */
+/* 1 and lo <= exp(x) <= hi for |x| <= 700; 0 otherwise (NaN included),
+ * lo and hi then meaningless; worked out without a branch, as log_enclose */
 static inline int exp_enclose(double x, double *lo, double *hi)
 {
     static const double inv = 0x1.71547652b82fep+6;       /* 64 / ln 2 */
     static const double shift = 0x1.8p52;
     static const double l1 = 0x1.62e42fefa0000p-7;        /* ln(2)/64 to 36 bits */
     static const double l2 = 0x1.cf79abc9e3b3ap-46;       /* the rest */
-    if (!(x >= -700.0 && x <= 700.0)) return 0;
+    const int ok = x >= -700.0 && x <= 700.0;
     const double t = x * inv + shift;
     const double kd = t - shift;
     const int k = (int)(int64_t)(bits_of(t) - bits_of(shift));
@@ -86,7 +90,7 @@ static inline int exp_enclose(double x, double *lo, double *hi)
                      from_bits((uint64_t)(ex + 1023) << 52);
     *lo = v * (1.0 - 0x1p-41);
     *hi = v * (1.0 + 0x1p-41);
-    return 1;
+    return ok;
 }
 
 /* The decisions of the gamma generator's tests, each equal to the form

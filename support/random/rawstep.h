@@ -221,9 +221,25 @@ void chisq_stream_run(float a, struct gamma_setup *gs, struct rng_stream *st, in
 int chisq_stream_span(float a, struct gamma_setup *gs, struct rng_stream *st, int cap,
                       long long limit, float *value, int32_t *end)
     RNG_HIDDEN;
-/* for the tests: on, the runs' first attempts of GD keep to their kernel
- * without AVX2 */
+/* for the tests: on, the runs' first attempts of GD and their passes of
+ * the rejection keep to their kernels without AVX2 */
 void gd_lanes_force_plain(int on) RNG_HIDDEN;
+/* One pass of GD's double-exponential rejection on its exponential deviate
+ * e and uniform u, for shapes whose set-ups gs holds: true, with the
+ * candidate t, where it accepts.  gd_passes_decide decides kGdPasses of
+ * them side by side (not in the plain form): status[k] = 1 where pass k
+ * accepts (t[k] its candidate), 0 where it rejects, 2 where it is left to
+ * gd_pass_accepts. */
+enum { kGdPasses = 4 };
+bool gd_pass_accepts(const struct gamma_setup *gs, float e, float u, float *t) RNG_HIDDEN;
+void gd_passes_decide(const struct gamma_setup *gs, const float *e, const float *u,
+                      int32_t *status, float *t) RNG_HIDDEN;
+/* for the tests (not in the plain form): the standard exponential deviate
+ * of the uniforms u[0..8] and the count it takes, read as stdexpo reads a
+ * block drawn ahead, and by the form without branches the rejection's
+ * passes take */
+float expo_read_ahead(const float *u, int *taken) RNG_HIDDEN;
+float expo_read_at(const float *u, int *taken) RNG_HIDDEN;
 /* the set-ups stdgamma itself keeps */
 extern struct gamma_setup gamma_remembered RNG_HIDDEN;
 

@@ -14,7 +14,9 @@ import sys
 import tempfile
 import time
 
-N, DRAWS = 4000, 2500
+# observations enough that each chain runs well beyond the 0.3 s spread
+# the check asks for, on a fast machine too
+N, DRAWS = 12000, 2500
 LINE = re.compile(r"^(tembrik|nuvask): draw (\d+) of %d \(\d+%%\), .* elapsed, about .* left$" % DRAWS)
 DONE = re.compile(r"^(tembrik|nuvask): %d draws done in " % DRAWS)
 
