@@ -147,8 +147,8 @@ void BM_clib_pow(benchmark::State &state)
 }
 BENCHMARK(BM_clib_pow)->Arg(0)->Arg(1);
 
-// xpow, xpow_plain (the double-double path alone, the previous xpow) and
-// pow block by block in turn on y = 0.75 + x, x in (0, 1) (range(0) = 0)
+// xpow (its fast path inline), xpow_plain (the double-double path alone,
+// the previous xpow) and pow block by block in turn on y = 0.75 + x, x in (0, 1) (range(0) = 0)
 // or spread over many binades with y in [-4, 4] (range(0) = 1): the
 // counters are the ratios of the summed times to pow's
 template <class F> double pow_block_seconds(F f, const std::vector<double> &x, const std::vector<double> &y)
@@ -171,7 +171,7 @@ void BM_xpow_over_pow(benchmark::State &state)
     double tx = 0, tp = 0, tc = 0;
     for (auto _ : state) {
         tc += pow_block_seconds(clib_pow, x, y);
-        tx += pow_block_seconds(xpow, x, y);
+        tx += pow_block_seconds([](double a, double b) { return xpow(a, b); }, x, y);
         tp += pow_block_seconds(xpow_plain, x, y);
     }
     state.counters["xpow/pow"] = tx / tc;

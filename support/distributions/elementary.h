@@ -28,12 +28,9 @@ void log_td_value(double x, double z[3]);
 void log_vec_force_plain(int on);
 /* ---- end of the logarithm's paths ---- */
 
-/* xpow by the double-double path alone, the plain form of xpow's fast
- * path (pow.cpp); the same bits for every argument */
-double xpow_plain(double x, double y);
-/* 1 and *q = |x|^y when xpow's fast path decides (x > 0 finite, x != 1,
- * finite y with 0 < |y| < 2^64), else 0 */
-int pow_fast_path(double ax, double y, double *q);
+/* xpow's fast path alone, out of line (pow_inline.h): 1 and *q = x^y
+ * when it decides, else 0 */
+int pow_fast_path(double x, double y, double *q);
 
 /* internal entries of exp.cpp, for the tests: the fast path alone (1 and
  * *y if its rounding test decides, else 0), the accurate path alone, and

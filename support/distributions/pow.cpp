@@ -1,4 +1,5 @@
-/* Powers: xpow.
+/* Powers: xpow's plain form (xpow_plain) and what the inline fast path of
+ * pow_inline.h leaves (pow_rest).
  *
  * x^y = exp(y log|x|), with the sign of x for odd integers y: log_dd
  * gives log|x| as a double-double (relative error below 2^-99), dd_mul_d
@@ -23,6 +24,10 @@
  * y, a negative finite x with a finite non-integer y gives NaN; overflow
  * and underflow come from exp_dd (infinity, subnormal results rounded once,
  * zero).
+ *
+ * xpow takes the fast path of pow_inline.h first (for x < 0 on |x|, here);
+ * where its rounding test passes its result is the correctly rounded
+ * x^y, the same bits as this path's.
  *
  * Measured against mpmath: correctly rounded on every row of the pow
  * table of tests/data/log_table.inc and on 10^7 points of
@@ -49,10 +54,6 @@ static int integer_kind(double y)
  * that of zl +- b */
 static const double pow_eps = 0x1p-98 * (1.0 + 0x1p-40);
 
-/* the fast path's bound b = kPowFastErr + |y| kPowFastA + |z| kPowFastB */
-static const double kPowFastErr = 0x1p-67;
-static const double kPowFastA = 0x1.9p-81;
-static const double kPowFastB = 0x1.3p-82;
 
 /* x^y for integer y where x^y is exact or a ratio of exact numbers,
  * which the rounding test cannot decide when it lies on or very near a
@@ -115,47 +116,6 @@ __attribute__((noinline)) static double pow_dd(double ax, double y)
     return exp_dd(z[0], z[1] + z[2]);
 }
 
-/* 1 and *q = |x|^y correctly rounded when the fast path's rounding test
- * decides (x and y as for pow_finite, |y| < 2^64), 0 otherwise */
-static inline __attribute__((always_inline)) int pow_fast(double ax, double y, double *q)
-{
-    const uint64_t ix = bits_of(ax);
-    const uint64_t u = ix >> 42;
-    const uint64_t i = u & 1023, be = u >> 10;
-    /* normal x outside [1 - 2^-11, 1 + 2^-10), as log_fine */
-    if (((uint32_t)be - 1U >= 0x7FEU) | (u - 0xFFBFFULL < 2)) return 0;
-    double bh, lo0, r;
-    log_fine_reduce(ix, i, be, &bh, &lo0, &r);
-    /* r = rh + rt, rh on the grid of 2^-36: rh^2 exact, r^2 - rh^2 =
-     * rt (r + rh) */
-    const double rh = (r + 0x1.8p16) - 0x1.8p16;
-    const double rt = r - rh;
-    const double c = rt * (r + rh);
-    const double sq = -0.5 * (rh * rh);
-    /* r^3 Q(r), Q(r) = 1/3 - r/4 + r^2/5 - r^3/6 + r^4/7 */
-    const double r2 = r * r;
-    const double qa = 0.3333333333333333 + r * -0.25;
-    const double qb = 0.2 + r * -0.16666666666666666;
-    const double Q = qa + r2 * (qb + r2 * 0.14285714285714285);
-    const double t = (r2 * r) * Q - 0.5 * c;
-    double h1, e1, lh, ll, p, pe, zh, zl;
-    fast_two_sum(bh, sq, &h1, &e1);
-    fast_two_sum(h1, e1 + (lo0 + t), &lh, &ll);
-    /* z = y log|x| */
-    two_prod(y, lh, &p, &pe);
-    fast_two_sum(p, pe + y * ll, &zh, &zl);
-    double s, low;
-    int64_t ki;
-    exp_fast(zh, zl, 1, &s, &low, &ki);
-    const double ay = y < 0 ? -y : y, az = zh < 0 ? -zh : zh;
-    const double b = kPowFastErr + (ay * kPowFastA + az * kPowFastB);
-    const uint64_t b1 = bits_of(s + (low + b));
-    const uint64_t b2 = bits_of(s + (low - b));
-    const uint64_t k = (uint64_t)ki;
-    *q = from_bits(b1 + ((k << 44) & 0xfff0000000000000ULL));
-    return (k + kExpFastK <= 2 * kExpFastK) & (b1 == b2);
-}
-
 /* |x|^y for finite x != 0, +-1 and finite y != 0, by the double-double
  * path alone (fast = 0) or first by the fast path */
 static inline __attribute__((always_inline)) double pow_finite(double ax, double y, int fast)
@@ -169,7 +129,7 @@ static inline __attribute__((always_inline)) double pow_finite(double ax, double
     return pow_dd(ax, y);
 }
 
-static inline __attribute__((always_inline)) double pow_main(double x, double y, int fast)
+static double pow_main(double x, double y, int fast)
 {
     if (y == 2.0) return x * x;
     if (y == 0.0 || x == 1.0) return 1.0;
@@ -195,10 +155,6 @@ static inline __attribute__((always_inline)) double pow_main(double x, double y,
 
 int pow_fast_path(double ax, double y, double *q) { return pow_fast(ax, y, q); }
 
-#ifdef GIBBS_PLAIN_PATHS
-double xpow(double x, double y) { return pow_main(x, y, 0); }
-#else
-double xpow(double x, double y) { return pow_main(x, y, 1); }
-#endif
-
 double xpow_plain(double x, double y) { return pow_main(x, y, 0); }
+
+double pow_rest(double x, double y) { return pow_main(x, y, (int)(bits_of(x) >> 63)); }

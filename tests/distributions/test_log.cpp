@@ -6,6 +6,7 @@
 // kernels.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -252,9 +253,8 @@ TEST(xpow, equals_the_correctly_rounded_power)
         EXPECT_EQ(bits_of(xpow(row.x, row.y)), bits_of(row.z));
         EXPECT_EQ(bits_of(xpow_plain(row.x, row.y)), bits_of(row.z));
         // the fast path alone never decides with a wrong result
-        double q, ax = std::fabs(row.x);
-        if (std::isfinite(ax) && ax != 0.0 && ax != 1.0 && std::fabs(row.y) < 0x1p64 && row.y != 0.0 &&
-            pow_fast_path(ax, row.y, &q)) {
+        double q;
+        if (pow_fast_path(std::fabs(row.x), row.y, &q)) {
             EXPECT_EQ(bits_of(q), bits_of(std::fabs(row.z)));
         }
     }
@@ -355,9 +355,13 @@ TEST(xpow, fast_path_equals_the_plain_form)
     // x over the whole range (random exponents, (0, 1), near 1, of few
     // bits, negative), y as random_exponent; xpow against xpow_plain on
     // every point and the fast path alone where it decides
+    // (GIBBS_POW_POINTS sets the number of points: the campaign of the
+    // accuracy label takes 10^8)
+    const char *points = std::getenv("GIBBS_POW_POINTS");
+    const long count = points ? std::atol(points) : 3000000;
     uint64_t s = 20261226;
     long passed = 0, differ = 0, n = 0;
-    for (; n < 3000000; n++) {
+    for (; n < count; n++) {
         double x = random_argument(&s);
         const uint64_t w = splitmix(&s);
         if (w % 8 == 0) x = (double)((w >> 8) % 4096 + 2) * std::ldexp(1.0, (int)((w >> 20) % 64) - 32);
@@ -373,9 +377,7 @@ TEST(xpow, fast_path_equals_the_plain_form)
                           << ", plain " << b;
         double q;
         const double ax = std::fabs(x);
-        if (!(ax != 1.0 && std::fabs(y) < 0x1p64 && y != 0.0 && std::isfinite(ax) && ax != 0.0) ||
-            !pow_fast_path(ax, y, &q))
-            continue;
+        if (!pow_fast_path(ax, y, &q)) continue;
         passed++;
         if (bits_of(q) != bits_of(xpow_plain(ax, y)) && ++differ <= 10)
             ADD_FAILURE() << std::hexfloat << "x = " << ax << ", y = " << y << ": fast " << q
