@@ -149,8 +149,9 @@ BENCHMARK(BM_clib_pow)->Arg(0)->Arg(1);
 
 // xpow (its fast path inline), xpow_plain (the double-double path alone,
 // the previous xpow) and pow block by block in turn on y = 0.75 + x, x in (0, 1) (range(0) = 0)
-// or spread over many binades with y in [-4, 4] (range(0) = 1): the
-// counters are the ratios of the summed times to pow's
+// or spread over many binades with y in [-4, 4] (range(0) = 1), each
+// called directly: the counters are the ratios of the summed times to
+// pow's
 template <class F> double pow_block_seconds(F f, const std::vector<double> &x, const std::vector<double> &y)
 {
     const auto a = std::chrono::steady_clock::now();
@@ -160,8 +161,6 @@ template <class F> double pow_block_seconds(F f, const std::vector<double> &x, c
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
-double clib_pow(double x, double y) { return std::pow(x, y); }
-
 void BM_xpow_over_pow(benchmark::State &state)
 {
     const int spread = (int)state.range(0);
@@ -170,15 +169,16 @@ void BM_xpow_over_pow(benchmark::State &state)
         y[e] = spread ? 8.0 * std::fmod(x[e] * 0x1p40, 1.0) - 4.0 : 0.75 + x[e];
     double tx = 0, tp = 0, tc = 0;
     for (auto _ : state) {
-        tc += pow_block_seconds(clib_pow, x, y);
+        tc += pow_block_seconds([](double a, double b) { return std::pow(a, b); }, x, y);
         tx += pow_block_seconds([](double a, double b) { return xpow(a, b); }, x, y);
-        tp += pow_block_seconds(xpow_plain, x, y);
+        tp += pow_block_seconds([](double a, double b) { return xpow_plain(a, b); }, x, y);
     }
     state.counters["xpow/pow"] = tx / tc;
     state.counters["plain/pow"] = tp / tc;
-    state.counters["ns_pow"] = tc / (double)state.iterations() / kBlock * 1e9;
-    state.counters["ns_xpow"] = tx / (double)state.iterations() / kBlock * 1e9;
-    state.counters["ns_plain"] = tp / (double)state.iterations() / kBlock * 1e9;
+    const double per = 1e9 / (double)state.iterations() / kBlock;
+    state.counters["ns_pow"] = tc * per;
+    state.counters["ns_xpow"] = tx * per;
+    state.counters["ns_plain"] = tp * per;
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_xpow_over_pow)->Arg(0)->Arg(1);

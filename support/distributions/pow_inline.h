@@ -123,7 +123,7 @@ inline double xpow(double x, double y) { return xpow_plain(x, y); }
 inline double xpow(double x, double y)
 {
     if (y == 2.0) return x * x;
-    double q;
+    double q = 0.0; /* set by pow_fast wherever it is used */
     if (__builtin_expect(pow_fast(x, y, &q), 1)) return q;
     return pow_rest(x, y);
 }
