@@ -56,7 +56,11 @@
  * Left to xpow_plain: x <= 0, subnormal, infinite or NaN, x within the two
  * intervals at 1, y = 0, |y| >= 2^64 or NaN, results outside the normal
  * range, the failed tests; y = 2 takes x * x first.  Measured: the test
- * fails on about 1.5 arguments in 10^4 of x in (0, 1), y in (0.75, 1.75).
+ * fails on 0.86 arguments in 10^4 of x in (0, 1) with y = 0.75 + x
+ * (besides the 2 in 10^4 within 2^-11 of 1), and on 10 in 10^4 of x
+ * spread over 2^-100..2^100 with y in [-4, 4] (|z| up to 280, where b
+ * grows with |z|); on 10^8 points of the test's campaign the fast path
+ * and xpow_plain give the same bits.
  *
  * The code relies on IEEE-754 double arithmetic without contraction
  * (-ffp-contract=off everywhere this header is compiled) and on 64-bit
