@@ -2,12 +2,14 @@
 // element over an array of arguments (independent calls, as the draw
 // loops make them), for xexp, the vector form xexp_vec and exp.  The
 // arguments are spread over [-20, 20] (the chains' range) or over the
-// whole finite range [-745, 709]; xexpm1 beside expm1 on [-1, 1].  xexp's
+// whole finite range [-745, 709]; xexpm1 (and its plain form) beside
+// expm1 on [-1, 1].  xexp's
 // fast path is inline in the caller (exp_inline.h), as in the library's
 // own loops; BM_xexp_called takes it through a function that is not
 // inlined, as a caller pays where the compiler keeps the call.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -68,6 +70,37 @@ void BM_xexp_wide(benchmark::State &s) { per_element<xexp>(s, -745.0, 709.0); }
 void BM_xexp_vec_wide(benchmark::State &s) { vector_form(s, -745.0, 709.0, 0); }
 void BM_expm1_libc(benchmark::State &s) { per_element<c_expm1>(s, -1.0, 1.0); }
 void BM_xexpm1(benchmark::State &s) { per_element<xexpm1>(s, -1.0, 1.0); }
+void BM_xexpm1_plain(benchmark::State &s) { per_element<xexpm1_plain>(s, -1.0, 1.0); }
+
+// xexpm1 (its fast path inline), xexpm1_plain (the previous xexpm1) and
+// expm1 block by block in turn on [-1, 1], each called directly: the
+// counters are the ratios of the summed times to expm1's
+template <class F> double block_seconds(F f, const std::vector<double> &x, std::vector<double> &y)
+{
+    const auto a = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < x.size(); i++) y[i] = f(x[i]);
+    benchmark::DoNotOptimize(y.data());
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+void BM_xexpm1_over_expm1(benchmark::State &state)
+{
+    std::vector<double> x = arguments(-1.0, 1.0), y(x.size());
+    double tx = 0, tp = 0, tc = 0;
+    for (auto _ : state) {
+        tc += block_seconds([](double v) { return std::expm1(v); }, x, y);
+        tx += block_seconds([](double v) { return xexpm1(v); }, x, y);
+        tp += block_seconds([](double v) { return xexpm1_plain(v); }, x, y);
+    }
+    const double per = 1e9 / (double)state.iterations() / (double)x.size();
+    state.counters["xexpm1/expm1"] = tx / tc;
+    state.counters["plain/expm1"] = tp / tc;
+    state.counters["ns_expm1"] = tc * per;
+    state.counters["ns_xexpm1"] = tx * per;
+    state.counters["ns_plain"] = tp * per;
+    state.SetItemsProcessed(state.iterations() * (long long)x.size());
+}
 
 BENCHMARK(BM_exp_libc);
 BENCHMARK(BM_xexp);
@@ -79,6 +112,8 @@ BENCHMARK(BM_xexp_wide);
 BENCHMARK(BM_xexp_vec_wide);
 BENCHMARK(BM_expm1_libc);
 BENCHMARK(BM_xexpm1);
+BENCHMARK(BM_xexpm1_plain);
+BENCHMARK(BM_xexpm1_over_expm1);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "distributions.h"
+#include "elementary.h"
 
 namespace {
 
@@ -145,6 +146,42 @@ void BM_clib_pow(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_clib_pow)->Arg(0)->Arg(1);
+
+// xpow (its fast path inline), xpow_plain (the double-double path alone,
+// the previous xpow) and pow block by block in turn on y = 0.75 + x, x in (0, 1) (range(0) = 0)
+// or spread over many binades with y in [-4, 4] (range(0) = 1), each
+// called directly: the counters are the ratios of the summed times to
+// pow's
+template <class F> double pow_block_seconds(F f, const std::vector<double> &x, const std::vector<double> &y)
+{
+    const auto a = std::chrono::steady_clock::now();
+    double s = 0;
+    for (int e = 0; e < kBlock; e++) s += f(x[e], y[e]);
+    benchmark::DoNotOptimize(s);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+void BM_xpow_over_pow(benchmark::State &state)
+{
+    const int spread = (int)state.range(0);
+    std::vector<double> x = arguments(spread), y(kBlock);
+    for (int e = 0; e < kBlock; e++)
+        y[e] = spread ? 8.0 * std::fmod(x[e] * 0x1p40, 1.0) - 4.0 : 0.75 + x[e];
+    double tx = 0, tp = 0, tc = 0;
+    for (auto _ : state) {
+        tc += pow_block_seconds([](double a, double b) { return std::pow(a, b); }, x, y);
+        tx += pow_block_seconds([](double a, double b) { return xpow(a, b); }, x, y);
+        tp += pow_block_seconds([](double a, double b) { return xpow_plain(a, b); }, x, y);
+    }
+    state.counters["xpow/pow"] = tx / tc;
+    state.counters["plain/pow"] = tp / tc;
+    const double per = 1e9 / (double)state.iterations() / kBlock;
+    state.counters["ns_pow"] = tc * per;
+    state.counters["ns_xpow"] = tx * per;
+    state.counters["ns_plain"] = tp * per;
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_xpow_over_pow)->Arg(0)->Arg(1);
 
 }  // namespace
 

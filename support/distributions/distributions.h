@@ -9,14 +9,13 @@
  * that a result depends on its arguments alone and never on the machine
  * or the C library: xexp and xlog are correctly rounded (round to
  * nearest), xexpm1, xlog1p and xpow are computed by one fixed sequence of
- * IEEE-754 basic operations.  xexp and xlog are defined in exp_inline.h
- * and log_inline.h: their fast paths inline in the caller, the rest in
- * exp.cpp and log.cpp. */
+ * IEEE-754 basic operations.  xexp, xexpm1, xlog and xpow are defined in
+ * exp_inline.h, log_inline.h and pow_inline.h: their fast paths inline in
+ * the caller, the rest in exp.cpp, log.cpp and pow.cpp. */
 #include "exp_inline.h"
 #include "log_inline.h"
-double xexpm1(double x);
+#include "pow_inline.h"
 double xlog1p(double x);
-double xpow(double x, double y);
 /* y[e] = xexp(x[e]) and y[e] = xlog(x[e]), e = 0..n-1, bit for bit */
 void xexp_vec(int n, const double *x, double *y);
 void xlog_vec(int n, const double *x, double *y);

@@ -28,6 +28,10 @@ void log_td_value(double x, double z[3]);
 void log_vec_force_plain(int on);
 /* ---- end of the logarithm's paths ---- */
 
+/* xpow's fast path alone, out of line (pow_inline.h): 1 and *q = x^y
+ * when it decides, else 0 */
+int pow_fast_path(double x, double y, double *q);
+
 /* internal entries of exp.cpp, for the tests: the fast path alone (1 and
  * *y if its rounding test decides, else 0), the accurate path alone, and
  * the vector form's kernel (on = 1: the portable loop even where AVX2 is

@@ -42,7 +42,8 @@
  *
  * The fast path (exp_fast and exp_fast_try) is inline in every caller
  * (exp_inline.h, included by distributions.h); only what it leaves comes
- * here, to exp_slow.  Its range is tested on k, whose bits it has already:
+ * here, to exp_slow.  So is xexpm1's main branch (expm1_fast, the same
+ * steps as xexpm1_plain's below, where its rounding test passes).  Its range is tested on k, whose bits it has already:
  * |k| <= 1022 * 256 - 1 keeps y1 2^e normal (2^e from 2^-1022 to 2^1021,
  * and s + low > 1 where e = -1022), so 2^e is an addition to y1's
  * exponent field.  Within the range k N1 is exact and the bound above
@@ -93,7 +94,6 @@
 #include "elementary.h"
 #include "exp_table.h"
 
-static const double kFastErrM1 = 0x1.2p-66; /* expm1: the bound, the rounding of the subtraction's tail, with room */
 
 /* 2^e for -1022 <= e <= 1023 */
 static inline double pow2i(int e) { return from_bits((uint64_t)(e + 1023) << 52); }
@@ -333,7 +333,9 @@ static double expm1_accurate(double x)
 /* 1/n!, n = 3..7, for the series of expm1 near 0 */
 static const double kM1[5] = {kC[3], kC[4], kC[5], kC[6], 0x1.a01a01a01a01ap-13};
 
-double xexpm1(double x)
+/* xexpm1 by the plain path for every x; exp_inline.h's expm1_fast takes
+ * the same steps as the main branch below where its test passes */
+double xexpm1_plain(double x)
 {
     double ax = x < 0.0 ? -x : x;
     if (ax < 0x1.5p-9) {
@@ -367,8 +369,8 @@ double xexpm1(double x)
     /* 2^e (s + low) - 1 = 2^e (s - 2^-e + low), the subtraction exact */
     two_sum(s, -from_bits((uint64_t)(1023 - e) << 52), &zh, &ze);
     double zl = ze + low;
-    double y1 = zh + (zl + kFastErrM1);
-    double y2 = zh + (zl - kFastErrM1);
+    double y1 = zh + (zl + kExpm1FastErr);
+    double y2 = zh + (zl - kExpm1FastErr);
     if (y1 == y2) return y1 * pow2i(e);
     return expm1_accurate(x);
 }

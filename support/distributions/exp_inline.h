@@ -1,4 +1,4 @@
-/* xexp's fast path, inline in every caller: distributions.h includes this
+/* xexp's and xexpm1's fast paths, inline in every caller: distributions.h includes this
  * file, so that the draw loops and the distribution functions of other
  * files take the fast path without a call.  exp.cpp holds the method's
  * error analysis, the slower paths (exp_slow) and the other exponentials
@@ -18,6 +18,7 @@
 
 #include <stdint.h>
 #include "bit_pattern.h"
+#include "dd.h"
 
 #include "exp_fast_table.h"
 
@@ -87,5 +88,47 @@ inline double xexp(double x)
     if (__builtin_expect(exp_fast_try(x, &y), 1)) return y;
     return exp_slow(x);
 }
+
+/* xexpm1 for every argument (exp.cpp): the plain form of the inline path
+ * below, which takes the arguments that path leaves */
+double xexpm1_plain(double x);
+
+/* the bound of xexpm1's fast path (exp.cpp), with the rounding of the
+ * subtraction's tail and room */
+static const double kExpm1FastErr = 0x1.2p-66;
+
+/* 1 and *y = xexpm1(x) for 0x1.5p-9 <= |x| < 708, x >= -38, where the
+ * rounding test passes; 0 otherwise.  The same operations as xexpm1_plain
+ * takes on that range: 2^e (s + low) - 1 = 2^e (s - 2^-e + low), the
+ * subtraction exact (two_sum), the result 2^e y1 normal (-55 <= e <=
+ * 1021). */
+static inline __attribute__((always_inline)) int expm1_fast(double x, double *y)
+{
+    const uint64_t ax = bits_of(x) & 0x7FFFFFFFFFFFFFFFULL;
+    const uint64_t lo = 0x3F65000000000000ULL; /* 0x1.5p-9 */
+    const uint64_t hi = 0x4086200000000000ULL; /* 708 */
+    if ((ax - lo >= hi - lo) | (x < -38.0)) return 0;
+    double s, low, zh, ze;
+    int64_t ki;
+    exp_fast(x, 0.0, 0, &s, &low, &ki);
+    const int e = (int)((ki - (ki & 255)) / 256);
+    two_sum(s, -from_bits((uint64_t)(1023 - e) << 52), &zh, &ze);
+    const double zl = ze + low;
+    const double y1 = zh + (zl + kExpm1FastErr);
+    const double y2 = zh + (zl - kExpm1FastErr);
+    *y = y1 * from_bits((uint64_t)(e + 1023) << 52);
+    return y1 == y2;
+}
+
+#ifdef GIBBS_PLAIN_PATHS
+inline double xexpm1(double x) { return xexpm1_plain(x); }
+#else
+inline double xexpm1(double x)
+{
+    double y = 0.0; /* set by expm1_fast wherever it is used */
+    if (__builtin_expect(expm1_fast(x, &y), 1)) return y;
+    return xexpm1_plain(x);
+}
+#endif
 
 #endif

@@ -71,6 +71,26 @@ extern const struct log_fine_entry log_fine_table[1024];
 #define LOG_FINE_L 1365374871439ULL
 #define LOG_FINE_B 0x1.3079e5140d0bfp-72
 
+/* the reduction above for x's bit pattern ix (x a positive normal number,
+ * i its table index and be its biased exponent): log x = bh + lo0 +
+ * log1p(r) - r to 1023 2^-84.37 + 2^-83, bh + lo0 exact */
+static inline __attribute__((always_inline)) void log_fine_reduce(uint64_t ix, uint64_t i, uint64_t be,
+                                                                 double *bh, double *lo0, double *r)
+{
+    const struct log_fine_entry *t = &log_fine_table[i];
+    /* n = M k - 2^63 as a 64-bit pattern; nh = floor(n / 2^22) by the
+     * arithmetic shift (GCC and Clang shift negative numbers so), rl 2^19
+     * from n's low 22 bits */
+    const uint64_t n = (((ix & 0x000FFFFFFFFFFFFFULL) | (1ULL << 52)) * t->k) ^ 0x8000000000000000ULL;
+    const uint64_t nh = (uint64_t)((int64_t)n >> 22);
+    /* the bit patterns of 3 2^10 + bh and 3 2^-31 + lo0, modulo 2^64 */
+    const uint64_t th = be * LOG_FINE_H + t->bhi + nh;
+    const uint64_t tl = ((n << 42) >> 23) + be * LOG_FINE_L + t->blo;
+    *bh = from_bits(th) - 3072.0;
+    *lo0 = from_bits(tl) - 0x1.8p-30;
+    *r = (double)(int64_t)n * 0x1p-63;
+}
+
 /* 1 and *y = the rounded log x when x is a positive normal number outside
  * [1 - 2^-11, 1 + 2^-10) and the rounding test passes, 0 otherwise */
 static inline __attribute__((always_inline)) int log_fine(double x, double *y)
@@ -81,18 +101,8 @@ static inline __attribute__((always_inline)) int log_fine(double x, double *y)
     /* positive normal numbers only (biased exponent 1..2046), and not the
      * intervals at 1 (u = 1022 2^10 + 1023 and 1023 2^10): one branch */
     if (((uint32_t)be - 1U >= 0x7FEU) | (u - 0xFFBFFULL < 2)) return 0;
-    const struct log_fine_entry *t = &log_fine_table[i];
-    /* n = M k - 2^63 as a 64-bit pattern; nh = floor(n / 2^22) by the
-     * arithmetic shift (GCC and Clang shift negative numbers so), rl 2^19
-     * from n's low 22 bits */
-    const uint64_t n = (((ix & 0x000FFFFFFFFFFFFFULL) | (1ULL << 52)) * t->k) ^ 0x8000000000000000ULL;
-    const uint64_t nh = (uint64_t)((int64_t)n >> 22);
-    /* the bit patterns of 3 2^10 + bh and 3 2^-31 + lo0, modulo 2^64 */
-    const uint64_t th = be * LOG_FINE_H + t->bhi + nh;
-    const uint64_t tl = ((n << 42) >> 23) + be * LOG_FINE_L + t->blo;
-    const double bh = from_bits(th) - 3072.0;
-    const double lo0 = from_bits(tl) - 0x1.8p-30;
-    const double r = (double)(int64_t)n * 0x1p-63;
+    double bh, lo0, r;
+    log_fine_reduce(ix, i, be, &bh, &lo0, &r);
     /* P(r) = -1/2 + r/3 - r^2/4 + r^3/5 - r^4/6 */
     const double r2 = r * r;
     const double pa = -0.5 + r * 0.3333333333333333;

@@ -1,4 +1,5 @@
-/* Powers: xpow.
+/* Powers: xpow's plain form (xpow_plain) and what the inline fast path of
+ * pow_inline.h leaves (pow_rest).
  *
  * x^y = exp(y log|x|), with the sign of x for odd integers y: log_dd
  * gives log|x| as a double-double (relative error below 2^-99), dd_mul_d
@@ -24,6 +25,10 @@
  * and underflow come from exp_dd (infinity, subnormal results rounded once,
  * zero).
  *
+ * xpow takes the fast path of pow_inline.h first (for x < 0 on |x|, here);
+ * where its rounding test passes its result is the correctly rounded
+ * x^y, the same bits as this path's.
+ *
  * Measured against mpmath: correctly rounded on every row of the pow
  * table of tests/data/log_table.inc and on 10^7 points of
  * scripts/check_log.py (results from about 2^-1000 to 2^1000). */
@@ -48,6 +53,7 @@ static int integer_kind(double y)
 /* the bound on the error of z = y log|x|, raised for its own rounding and
  * that of zl +- b */
 static const double pow_eps = 0x1p-98 * (1.0 + 0x1p-40);
+
 
 /* x^y for integer y where x^y is exact or a ratio of exact numbers,
  * which the rounding test cannot decide when it lies on or very near a
@@ -91,11 +97,10 @@ static int pow_exact(double ax, double y, double *q)
     return 1;
 }
 
-/* |x|^y for finite x != 0, +-1 and finite y != 0 */
-static double pow_finite(double ax, double y)
+/* |x|^y for finite x != 0, +-1 and finite y with 0 < |y| < 2^64, in
+ * double-double and beyond */
+__attribute__((noinline)) static double pow_dd(double ax, double y)
 {
-    /* |y| >= 2^64: |y log|x|| >= 2^64 2^-53 overflows or underflows */
-    if ((y < 0 ? -y : y) >= 0x1p64) return (ax > 1.0) == (y > 0.0) ? INFINITY : 0.0;
     double lh, ll, zh, zl;
     log_dd(ax, &lh, &ll);
     dd_mul_d(lh, ll, y, &zh, &zl);
@@ -111,7 +116,20 @@ static double pow_finite(double ax, double y)
     return exp_dd(z[0], z[1] + z[2]);
 }
 
-double xpow(double x, double y)
+/* |x|^y for finite x != 0, +-1 and finite y != 0, by the double-double
+ * path alone (fast = 0) or first by the fast path */
+static inline __attribute__((always_inline)) double pow_finite(double ax, double y, int fast)
+{
+    /* |y| >= 2^64: |y log|x|| >= 2^64 2^-53 overflows or underflows */
+    if ((y < 0 ? -y : y) >= 0x1p64) return (ax > 1.0) == (y > 0.0) ? INFINITY : 0.0;
+    if (fast) {
+        double q;
+        if (__builtin_expect(pow_fast(ax, y, &q), 1)) return q;
+    }
+    return pow_dd(ax, y);
+}
+
+static double pow_main(double x, double y, int fast)
 {
     if (y == 2.0) return x * x;
     if (y == 0.0 || x == 1.0) return 1.0;
@@ -131,6 +149,12 @@ double xpow(double x, double y)
     else if (x < 0 && kind == 0)
         return (x - x) / (x - x); /* NaN, and the invalid flag */
     else
-        r = pow_finite(ax, y);
+        r = pow_finite(ax, y, fast);
     return negate ? -r : r;
 }
+
+int pow_fast_path(double ax, double y, double *q) { return pow_fast(ax, y, q); }
+
+double xpow_plain(double x, double y) { return pow_main(x, y, 0); }
+
+double pow_rest(double x, double y) { return pow_main(x, y, (int)(bits_of(x) >> 63)); }

@@ -229,3 +229,34 @@ TEST(ExpVec, EqualsTheScalarFormBitForBitOnBothKernels)
 }
 
 }  // namespace
+
+// xexpm1's inline fast path against its plain form bit for bit: across
+// [-1, 1] as the chains take it, the whole fast range and its ends (the
+// series' range below 0x1.5p-9, x = -38 where the result becomes -1, the
+// overflow threshold), and the table of hard cases
+TEST(Expm1, InlinePathEqualsThePlainForm)
+{
+    std::mt19937_64 g(20261226);
+    const struct {
+        double lo, hi;
+        int n;
+    } ranges[] = {{-1.0, 1.0, 1000000},        {-750.0, 712.0, 1000000},  {-0x1.6p-9, 0x1.6p-9, 200000},
+                  {-0x1.5p-9 - 0x1p-20, -0x1.5p-9 + 0x1p-20, 100000}, {0x1.5p-9 - 0x1p-20, 0x1.5p-9 + 0x1p-20, 100000},
+                  {-38.001, -37.999, 100000}, {707.9, 709.9, 100000},   {-0.01, 0.01, 200000}};
+    long long wrong = 0;
+    for (const auto &r : ranges) {
+        std::uniform_real_distribution<double> u(r.lo, r.hi);
+        for (int i = 0; i < r.n; i++) {
+            const double x = u(g);
+            if (!same(xexpm1(x), xexpm1_plain(x)) && ++wrong <= 10)
+                ADD_FAILURE() << std::hexfloat << "x = " << x << ": inline " << xexpm1(x) << ", plain "
+                              << xexpm1_plain(x);
+        }
+    }
+    const double inf = INFINITY, nan_ = NAN;
+    for (double x : {0x1.5p-9, -0x1.5p-9, std::nextafter(0x1.5p-9, 0.0), -38.0, std::nextafter(-38.0, 0.0),
+                     708.0, std::nextafter(708.0, 0.0), 0x1.62e42fefa39efp+9, inf, -inf, nan_})
+        EXPECT_TRUE(same(xexpm1(x), xexpm1_plain(x))) << std::hexfloat << "x = " << x;
+    EXPECT_EQ(mismatches(kExpm1, xexpm1_plain), 0);
+    EXPECT_EQ(wrong, 0);
+}

@@ -6,6 +6,7 @@
 // kernels.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -247,9 +248,16 @@ TEST(xlog1p, special_values_follow_ieee_754)
 
 TEST(xpow, equals_the_correctly_rounded_power)
 {
-    for (const pow_row &row : pow_rows)
-        EXPECT_EQ(bits_of(xpow(row.x, row.y)), bits_of(row.z))
-            << std::hexfloat << "x = " << row.x << ", y = " << row.y;
+    for (const pow_row &row : pow_rows) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << "x = " << row.x << ", y = " << row.y);
+        EXPECT_EQ(bits_of(xpow(row.x, row.y)), bits_of(row.z));
+        EXPECT_EQ(bits_of(xpow_plain(row.x, row.y)), bits_of(row.z));
+        // the fast path alone never decides with a wrong result
+        double q;
+        if (pow_fast_path(std::fabs(row.x), row.y, &q)) {
+            EXPECT_EQ(bits_of(q), bits_of(std::fabs(row.z)));
+        }
+    }
 }
 
 TEST(xpow, squares_are_the_rounded_products)
@@ -315,4 +323,68 @@ TEST(xlog_vec, equals_xlog_bit_for_bit_on_both_kernels)
         }
     }
     log_vec_force_plain(0);
+}
+
+namespace {
+
+// y for the power's tests: of either sign, in [-4, 4] in one case in
+// four, log-uniform in magnitude from 2^-60 to 2^40 in one in four, an
+// integer up to 2^20 (or up to 64, beside x of few bits) in one in four,
+// and otherwise such that x^y lands anywhere from 2^-1080 to 2^1030
+// (near the overflow and underflow thresholds too)
+double random_exponent(double x, uint64_t *s)
+{
+    const uint64_t u = splitmix(s);
+    const double v = (double)(splitmix(s) >> 11) * 0x1p-53;
+    const double sign = (u >> 63) ? -1.0 : 1.0;
+    switch (u & 3) {
+    case 0: return 8.0 * v - 4.0;
+    case 1: return sign * std::exp2(100.0 * v - 60.0);
+    case 2: return sign * std::floor(v * ((u >> 8) & 1 ? 64.0 : 0x1p20)) + sign;
+    default: {
+        const double lx = std::log(x);
+        return lx == 0.0 ? 3.0 : (2110.0 * v - 1080.0) * 0.6931471805599453 / lx;
+    }
+    }
+}
+
+}  // namespace
+
+TEST(xpow, fast_path_equals_the_plain_form)
+{
+    // x over the whole range (random exponents, (0, 1), near 1, of few
+    // bits, negative), y as random_exponent; xpow against xpow_plain on
+    // every point and the fast path alone where it decides
+    // (GIBBS_POW_POINTS sets the number of points: the campaign of the
+    // accuracy label takes 10^8)
+    const char *points = std::getenv("GIBBS_POW_POINTS");
+    const long count = points ? std::atol(points) : 3000000;
+    uint64_t s = 20261226;
+    long passed = 0, differ = 0, n = 0;
+    for (; n < count; n++) {
+        double x = random_argument(&s);
+        const uint64_t w = splitmix(&s);
+        if (w % 8 == 0) x = (double)((w >> 8) % 4096 + 2) * std::ldexp(1.0, (int)((w >> 20) % 64) - 32);
+        if (w % 8 == 1) x = 1.0 + std::ldexp((double)(splitmix(&s) >> 11) * 0x1p-53 - 0.5, -8 - (int)((w >> 8) % 40));
+        double y = random_exponent(x, &s);
+        if ((w >> 40) % 4 == 0) {
+            x = -x;  // integer y keeps the sign for odd y, the rest is NaN
+            if ((w >> 42) % 2) y = std::floor(y);
+        }
+        const double a = xpow(x, y), b = xpow_plain(x, y);
+        if (bits_of(a) != bits_of(b) && !(std::isnan(a) && std::isnan(b)) && ++differ <= 10)
+            ADD_FAILURE() << std::hexfloat << "x = " << x << ", y = " << y << ": xpow " << a
+                          << ", plain " << b;
+        double q;
+        const double ax = std::fabs(x);
+        if (!pow_fast_path(ax, y, &q)) continue;
+        passed++;
+        if (bits_of(q) != bits_of(xpow_plain(ax, y)) && ++differ <= 10)
+            ADD_FAILURE() << std::hexfloat << "x = " << ax << ", y = " << y << ": fast " << q
+                          << ", plain " << xpow_plain(ax, y);
+    }
+    EXPECT_EQ(differ, 0);
+    // the fast path leaves subnormal x, x within 2^-10 of 1 and results
+    // beyond the normal range to the plain form
+    EXPECT_GT(passed, n / 2);
 }
