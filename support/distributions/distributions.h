@@ -34,8 +34,9 @@ double erfinv(double y);
  * faster over many values at once (taken kErfinvBatch at a time) */
 enum { kErfinvBatch = 128 };
 void erfinv_batch(int m, const double *y, double *x);
-/* for the tests: on, errf_batch and erfinv_batch keep to their plain
- * instruction set where the processor has AVX2 */
+/* for the tests: 1, errf_batch and erfinv_batch keep to their plain
+ * instruction set; 2, to AVX2 where the processor has AVX-512; 0, the
+ * widest the processor has */
 void erf_lanes_force_plain(int on);
 double normq(double p);
 
