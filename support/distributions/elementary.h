@@ -31,7 +31,7 @@ void log_vec_force_plain(int on);
 /* internal entries of exp.cpp, for the tests: the fast path alone (1 and
  * *y if its rounding test decides, else 0), the accurate path alone, and
  * the vector form's kernel (on = 1: the portable loop even where AVX2 is
- * there) */
+ * there; on = 2: AVX2 even where AVX-512 is there) */
 int exp_fast_path(double x, double *y);
 double exp_accurate(double x);
 void exp_vec_force_plain(int on);
