@@ -24,7 +24,8 @@ int xlog_fast(double x, double *y);
 /* log(x) = z[0] + z[1] + z[2] for finite x > 0, relative error below
  * 2^-140 (the power function's second step) */
 void log_td_value(double x, double z[3]);
-/* xlog_vec's kernel: on = 1 the portable loop even where AVX2 is there */
+/* xlog_vec's kernel: on = 1 the portable loop even where AVX2 is there,
+ * on = 2 AVX2 even where AVX-512 is there */
 void log_vec_force_plain(int on);
 /* ---- end of the logarithm's paths ---- */
 
