@@ -169,23 +169,100 @@ static void errf_far(int n, const double *x, const double *ex, double *y)
     }
 }
 
-/* y[e] = errf_at(x[e], NULL) for e = 0..n-1, n <= kErfMany: the
- * exponentials exp(-(x x)) of the middle range together, then
- * errf_blend */
-static inline __attribute__((always_inline)) void errf_many_body(int n, const double *x,
-                                                                 double *y)
+/* The indices e, in order, of the values of a batch in errf's middle
+ * range, 0.5 < |x[e]| <= 4 (erf_middle), or in erfinv's tails, |y[e]| >
+ * 0.7 or NaN (erf_tails), into at (room for n + 8); returns their count.
+ * Each index is written and kept where its value qualifies. */
+static inline __attribute__((always_inline)) int erf_middle_plain(int n, const double *x,
+                                                                  int *at)
 {
-    int at[kErfMany];
-    double arg[kErfPad], es[kErfPad], ex[kErfMany];
-    /* the middle range's indices, in order: each index written, kept where
-     * its value lies in the range; the other lanes' factors are zeros */
     int m = 0;
     for (int e = 0; e < n; e++) {
         const double ax = fabs(x[e]);
-        ex[e] = 0.0;
         at[m] = e;
         m += (ax > 0.5) & (ax <= 4.0);
     }
+    return m;
+}
+
+static inline __attribute__((always_inline)) int erf_tails_plain(int n, const double *y, int *at)
+{
+    int m = 0;
+    for (int e = 0; e < n; e++) {
+        at[m] = e;
+        m += !(fabs(y[e]) <= 0.7);
+    }
+    return m;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ERF_AVX512 "avx512f,avx512dq,avx512vl,avx512bw,prefer-vector-width=512"
+/* The same indices eight values at a time, for the AVX-512 kernels: the
+ * comparisons as the plain forms make them (ordered for > and <=, so a
+ * NaN is in no range; unordered for not <=, so a NaN is a tail), the
+ * qualifying indices packed together. */
+__attribute__((target(ERF_AVX512))) static inline int erf_select_avx512(int n, const double *x,
+                                                                        int tails, int *at)
+{
+    const __m512i absmask = _mm512_set1_epi64(0x7fffffffffffffffLL);
+    const __m512d half = _mm512_set1_pd(0.5), four = _mm512_set1_pd(4.0);
+    const __m512d edge = _mm512_set1_pd(0.7);
+    __m256i idx = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i eight = _mm256_set1_epi32(8);
+    int m = 0, e = 0;
+    for (; e + 8 <= n; e += 8) {
+        const __m512d ax =
+            _mm512_castsi512_pd(_mm512_and_si512(_mm512_loadu_si512(x + e), absmask));
+        const __mmask8 k = tails ? _mm512_cmp_pd_mask(ax, edge, _CMP_NLE_UQ)
+                                 : _mm512_cmp_pd_mask(ax, half, _CMP_GT_OQ) &
+                                       _mm512_cmp_pd_mask(ax, four, _CMP_LE_OQ);
+        _mm256_storeu_si256((__m256i *)(at + m), _mm256_maskz_compress_epi32(k, idx));
+        m += __builtin_popcount((unsigned)k);
+        idx = _mm256_add_epi32(idx, eight);
+    }
+    for (; e < n; e++) {
+        const double ax = fabs(x[e]);
+        at[m] = e;
+        m += tails ? !(ax <= 0.7) : (ax > 0.5) & (ax <= 4.0);
+    }
+    return m;
+}
+#endif
+
+/* wide: 1 in the AVX-512 kernels, which select eight values at a time */
+static inline __attribute__((always_inline)) int erf_middle(int wide, int n, const double *x,
+                                                            int *at)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (wide) return erf_select_avx512(n, x, 0, at);
+#endif
+    (void)wide;
+    return erf_middle_plain(n, x, at);
+}
+
+static inline __attribute__((always_inline)) int erf_tails(int wide, int n, const double *y,
+                                                           int *at)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (wide) return erf_select_avx512(n, y, 1, at);
+#endif
+    (void)wide;
+    return erf_tails_plain(n, y, at);
+}
+
+/* y[e] = errf_at(x[e], NULL) for e = 0..n-1, n <= kErfMany: the
+ * exponentials exp(-(x x)) of the middle range together, then
+ * errf_blend */
+static inline __attribute__((always_inline)) void errf_many_body(int wide, int n,
+                                                                 const double *x, double *y)
+{
+    int at[kErfMany + 8];
+    double arg[kErfPad], es[kErfPad], ex[kErfMany];
+    /* the middle range's exponentials; the other lanes' factors are
+     * zeros */
+    for (int e = 0; e < n; e++) ex[e] = 0.0;
+    const int m = erf_middle(wide, n, x, at);
     if (m > 0) {
         for (int k = 0; k < m; k++) arg[k] = -(x[at[k]] * x[at[k]]);
         xexp_vec(erf_padded(m, arg), arg, es);
@@ -197,20 +274,16 @@ static inline __attribute__((always_inline)) void errf_many_body(int n, const do
 /* x[e] = erfinv(y[e]) for e = 0..n-1, n <= kErfMany, every y[e] inside
  * (-1, 1): the starting values, then the first correction of all, then
  * the second, by erfinv's own arithmetic */
-static inline __attribute__((always_inline)) void erfinv_many_body(int n, const double *y,
-                                                                   double *x)
+static inline __attribute__((always_inline)) void erfinv_many_body(int wide, int n,
+                                                                   const double *y, double *x)
 {
     const double *A = erfinv_A, *B = erfinv_B, *C = erfinv_C, *D = erfinv_D;
-    int att[kErfMany];
+    int att[kErfMany + 8];
     double arg[kErfPad], lg[kErfPad], xs[kErfPad], x0[kErfPad];
     double ex[kErfPad], slope[kErfPad], er[kErfPad];
     /* the tails' logarithms together: -log of (1 - |y|) / 2, gathered
      * in order; the central lanes take zero */
-    int nt = 0;
-    for (int e = 0; e < n; e++) {
-        att[nt] = e;
-        nt += !(fabs(y[e]) <= 0.7);
-    }
+    const int nt = erf_tails(wide, n, y, att);
     for (int k = 0; k < nt; k++) {
         const double yv = y[att[k]];
         arg[k] = yv > 0.7 ? (1.0 - yv) / 2.0 : (1.0 + yv) / 2.0;
@@ -238,7 +311,7 @@ static inline __attribute__((always_inline)) void erfinv_many_body(int n, const 
         xs[e] = x0[e] - (er[e] - y[e]) / slope[e];
     }
     /* second correction, with the same slope */
-    errf_many_body(n, xs, er);
+    errf_many_body(wide, n, xs, er);
     for (int e = 0; e < n; e++) x[e] = xs[e] - (er[e] - y[e]) / slope[e];
 }
 
@@ -246,12 +319,12 @@ static inline __attribute__((always_inline)) void erfinv_many_body(int n, const 
  * (taken where the processor has it); the tests can hold the plain one. */
 static void errf_many_plain(int n, const double *x, double *y)
 {
-    errf_many_body(n, x, y);
+    errf_many_body(0, n, x, y);
 }
 
 static void erfinv_many_plain(int n, const double *y, double *x)
 {
-    erfinv_many_body(n, y, x);
+    erfinv_many_body(0, n, y, x);
 }
 
 /* 0: the processor's widest kernel, 1: the plain one, 2: at most AVX2 */
@@ -260,28 +333,27 @@ static int erf_forced_plain = 0;
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) static void errf_many_avx2(int n, const double *x, double *y)
 {
-    errf_many_body(n, x, y);
+    errf_many_body(0, n, x, y);
 }
 
 __attribute__((target("avx2"))) static void erfinv_many_avx2(int n, const double *y, double *x)
 {
-    erfinv_many_body(n, y, x);
+    erfinv_many_body(0, n, y, x);
 }
 
 /* Eight lanes a vector: where the processor divides eight lanes in the
  * time of four (the divisions and square roots bound these loops), the
  * same operations on each lane, twice as many at a time. */
-#define ERF_AVX512 "avx512f,avx512dq,avx512vl,avx512bw,prefer-vector-width=512"
 __attribute__((target(ERF_AVX512))) static void errf_many_avx512(int n, const double *x,
                                                                  double *y)
 {
-    errf_many_body(n, x, y);
+    errf_many_body(1, n, x, y);
 }
 
 __attribute__((target(ERF_AVX512))) static void erfinv_many_avx512(int n, const double *y,
                                                                    double *x)
 {
-    erfinv_many_body(n, y, x);
+    erfinv_many_body(1, n, y, x);
 }
 
 /* the kernel to take: 2 AVX-512, 1 AVX2, 0 the plain one */
