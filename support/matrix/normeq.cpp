@@ -249,6 +249,20 @@ __attribute__((target(NORMEQ_AVX512))) static void scale_columns4_avx512(
 }
 #endif
 
+#ifdef GIBBS_NORMEQ_AVX512
+/* block_roots eight at a time (a square root is correctly rounded in any
+ * width) */
+__attribute__((target(NORMEQ_AVX512))) static void block_roots_avx512(const double *v, int rows,
+                                                                     double *r)
+{
+    const __m512d zero = _mm512_setzero_pd();
+    int j = 0;
+    for (; j + 8 <= rows; j += 8)
+        _mm512_storeu_pd(r + j, _mm512_mask_sqrt_pd(zero, 255, _mm512_loadu_pd(v + j)));
+    block_roots(v + j, rows - j, r + j);
+}
+#endif
+
 static void scale_block(double *const *Xcol, const double *y, const double *v,
                         const double *given, int n, int k, int divide, int j0, int j1, int p,
                         const unsigned char *need, int avx2, double *S)
@@ -267,7 +281,12 @@ static void scale_block(double *const *Xcol, const double *y, const double *v,
      * rows), or formed here from v */
     const double *f = given != NULL ? given + j0 : roots;
     if (given == NULL) {
-        block_roots(v + j0, rows, roots);
+#ifdef GIBBS_NORMEQ_AVX512
+        if (avx2 == 2)
+            block_roots_avx512(v + j0, rows, roots);
+        else
+#endif
+            block_roots(v + j0, rows, roots);
         if (!divide)
             for (int j = 0; j < rows; j++) roots[j] = 1.0 / roots[j];
     }
