@@ -197,12 +197,11 @@ static inline __attribute__((always_inline)) int erf_tails_plain(int n, const do
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define ERF_AVX512 "avx512f,avx512dq,avx512vl,avx512bw,prefer-vector-width=512"
 /* The same indices eight values at a time, for the AVX-512 kernels: the
  * comparisons as the plain forms make them (ordered for > and <=, so a
  * NaN is in no range; unordered for not <=, so a NaN is a tail), the
  * qualifying indices packed together. */
-__attribute__((target(ERF_AVX512))) static inline int erf_select_avx512(int n, const double *x,
+__attribute__((target(GIBBS_AVX512))) static inline int erf_select_avx512(int n, const double *x,
                                                                         int tails, int *at)
 {
     const __m512i absmask = _mm512_set1_epi64(0x7fffffffffffffffLL);
@@ -344,13 +343,13 @@ __attribute__((target("avx2"))) static void erfinv_many_avx2(int n, const double
 /* Eight lanes a vector: where the processor divides eight lanes in the
  * time of four (the divisions and square roots bound these loops), the
  * same operations on each lane, twice as many at a time. */
-__attribute__((target(ERF_AVX512))) static void errf_many_avx512(int n, const double *x,
+__attribute__((target(GIBBS_AVX512_LOOPS))) static void errf_many_avx512(int n, const double *x,
                                                                  double *y)
 {
     errf_many_body(1, n, x, y);
 }
 
-__attribute__((target(ERF_AVX512))) static void erfinv_many_avx512(int n, const double *y,
+__attribute__((target(GIBBS_AVX512_LOOPS))) static void erfinv_many_avx512(int n, const double *y,
                                                                    double *x)
 {
     erfinv_many_body(1, n, y, x);
@@ -359,12 +358,7 @@ __attribute__((target(ERF_AVX512))) static void erfinv_many_avx512(int n, const 
 /* the kernel to take: 2 AVX-512, 1 AVX2, 0 the plain one */
 static int erf_lanes(void)
 {
-    static const int best = __builtin_cpu_supports("avx512f") &&
-                                    __builtin_cpu_supports("avx512dq") &&
-                                    __builtin_cpu_supports("avx512vl") &&
-                                    __builtin_cpu_supports("avx512bw")
-                                ? 2
-                                : __builtin_cpu_supports("avx2") ? 1 : 0;
+    const int best = vector_lanes();
     if (erf_forced_plain == 1) return 0;
     if (erf_forced_plain == 2 && best > 1) return 1;
     return best;

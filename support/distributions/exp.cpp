@@ -445,8 +445,8 @@ typedef unsigned long long u64x8 __attribute__((vector_size(64)));
 /* exp_vec_avx2 on eight lanes at once, for processors with AVX-512: the
  * same operations, the same tables, the same lanes to exp_slow; the
  * elements left over (fewer than eight) by exp_vec_avx2 */
-__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) static void exp_vec_avx512(
-    int n, const double *x, double *y)
+__attribute__((target(GIBBS_AVX512))) static void exp_vec_avx512(int n, const double *x,
+                                                                 double *y)
 {
     const __m512d inv = _mm512_set1_pd(kExpInvN), shift = _mm512_set1_pd(kExpShift);
     const __m512d shift26 = _mm512_set1_pd(kExpShift26);
@@ -501,17 +501,6 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) static void exp_ve
     if (e < n) exp_vec_avx2(n - e, x + e, y + e);
 }
 
-/* the widest kernel the processor has: 2 AVX-512, 1 AVX2, 0 none */
-static int exp_vec_lanes(void)
-{
-    static const int level = __builtin_cpu_supports("avx512f") &&
-                                     __builtin_cpu_supports("avx512dq") &&
-                                     __builtin_cpu_supports("avx512vl") &&
-                                     __builtin_cpu_supports("avx512bw")
-                                 ? 2
-                                 : __builtin_cpu_supports("avx2") ? 1 : 0;
-    return level;
-}
 #endif
 
 /* which kernel xexp_vec takes: 0 the processor's best, 1 the portable
@@ -523,7 +512,7 @@ void exp_vec_force_plain(int on) { exp_vec_forced_plain = on == 1 || on == 2 ? o
 void xexp_vec(int n, const double *x, double *y)
 {
 #if defined(__x86_64__)
-    const int lanes = exp_vec_forced_plain == 1 ? 0 : exp_vec_lanes();
+    const int lanes = exp_vec_forced_plain == 1 ? 0 : vector_lanes();
     if (lanes == 2 && exp_vec_forced_plain != 2) {
         exp_vec_avx512(n, x, y);
         return;

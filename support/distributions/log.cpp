@@ -454,23 +454,12 @@ __attribute__((target("avx2"))) static void log_vec_avx2(int n, const double *x,
 
 /* a block's eight lanes in one instruction where the processor has
  * AVX-512 */
-__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,prefer-vector-width=512"))) static void
-log_vec_avx512(int n, const double *x, double *y)
+__attribute__((target(GIBBS_AVX512_LOOPS))) static void log_vec_avx512(int n, const double *x,
+                                                                      double *y)
 {
     log_block(n, x, y);
 }
 
-/* the widest kernel the processor has: 2 AVX-512, 1 AVX2, 0 none */
-static int log_vec_lanes(void)
-{
-    static const int level = __builtin_cpu_supports("avx512f") &&
-                                     __builtin_cpu_supports("avx512dq") &&
-                                     __builtin_cpu_supports("avx512vl") &&
-                                     __builtin_cpu_supports("avx512bw")
-                                 ? 2
-                                 : __builtin_cpu_supports("avx2") ? 1 : 0;
-    return level;
-}
 #endif
 
 /* which kernel xlog_vec takes: 0 the processor's best, 1 the plain one,
@@ -482,7 +471,7 @@ void log_vec_force_plain(int on) { log_vec_forced_plain = on == 1 || on == 2 ? o
 void xlog_vec(int n, const double *x, double *y)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    const int lanes = log_vec_forced_plain == 1 ? 0 : log_vec_lanes();
+    const int lanes = log_vec_forced_plain == 1 ? 0 : vector_lanes();
     if (lanes == 2 && log_vec_forced_plain != 2) {
         log_vec_avx512(n, x, y);
         return;

@@ -361,22 +361,21 @@ __attribute__((target("avx2"))) static int truncn_finish_avx2(
 /* Eight lanes a vector where the processor has AVX-512 (its divisions
  * and square roots bound these loops): the same operations on each
  * lane. */
-#define TRUNCN_AVX512 "avx512f,avx512dq,avx512vl,avx512bw,prefer-vector-width=512"
-__attribute__((target(TRUNCN_AVX512))) static void truncn_bounds_avx512(
+__attribute__((target(GIBBS_AVX512_LOOPS))) static void truncn_bounds_avx512(
     int count, const double *mu, const double *var, const double *lower, const double *upper,
     double *sd, double *t)
 {
     truncn_bounds_body(count, mu, var, lower, upper, sd, t);
 }
 
-__attribute__((target(TRUNCN_AVX512))) static void truncn_args_avx512(
+__attribute__((target(GIBBS_AVX512_LOOPS))) static void truncn_args_avx512(
     int count, const double *F, const double *u, const double *sd, double *Fa, double *Fb,
     double *y, int *direct)
 {
     truncn_args_body(count, F, u, sd, Fa, Fb, y, direct);
 }
 
-__attribute__((target(TRUNCN_AVX512))) static int truncn_finish_avx512(
+__attribute__((target(GIBBS_AVX512_LOOPS))) static int truncn_finish_avx512(
     int count, const double *x, const double *sd, const double *mu, const double *lower,
     const double *upper, const int *direct, double *out, int *ok)
 {
@@ -389,12 +388,7 @@ static int truncn_forced_plain = 0;
 /* the kernels to take: 2 AVX-512, 1 AVX2, 0 the plain ones */
 static int truncn_lanes(void)
 {
-    static const int best = __builtin_cpu_supports("avx512f") &&
-                                    __builtin_cpu_supports("avx512dq") &&
-                                    __builtin_cpu_supports("avx512vl") &&
-                                    __builtin_cpu_supports("avx512bw")
-                                ? 2
-                                : __builtin_cpu_supports("avx2") ? 1 : 0;
+    const int best = vector_lanes();
     if (truncn_forced_plain == 1) return 0;
     if (truncn_forced_plain == 2 && best > 1) return 1;
     return best;
