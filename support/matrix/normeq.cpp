@@ -19,7 +19,9 @@
  * a time (eight sums in flight hide the additions' latency; two tiles side
  * by side in a row of tiles share their broadcast entries), and a block is
  * scaled four columns at a time, turned into rows in the registers.
- * Neither changes an operation on any entry.  The lower triangle is the
+ * With AVX-512 a block is scaled eight rows at a time and neighbours in a
+ * row of tiles run as one tile eight entries wide, two such at a time.
+ * None of these changes an operation on any entry.  The lower triangle is the
  * mirror image: the terms of A[c][i] are those of A[i][c] with the factors
  * exchanged, and a product does not depend on the order of its factors.
  * Tiles are independent of each other, so they may be shared out among
