@@ -29,6 +29,8 @@
  */
 #include "matrix.h"
 
+#include "distributions.h" /* vector_lanes */
+
 #include <math.h>
 #include <stdint.h>
 
@@ -197,14 +199,13 @@ __attribute__((target("avx2"))) static void scale_columns4_avx2(const double *x0
 #endif
 
 #ifdef GIBBS_NORMEQ_AVX512
-#define NORMEQ_AVX512 "avx512f,avx512dq,avx512vl,avx512bw"
 /* scale_columns4_avx2 eight rows at a time, for processors that divide
  * eight lanes in the time of four (the divisions bound this loop): the
  * same quotients and products, each half of the eight rows turned into
  * rows of S as there; the rows left over (fewer than eight) by
  * scale_columns4_avx2.  Columns from real on are zeros (the pads), stored
  * as zeros without a division. */
-__attribute__((target(NORMEQ_AVX512))) static void scale_columns4_avx512(
+__attribute__((target(GIBBS_AVX512))) static void scale_columns4_avx512(
     const double *x0, const double *x1, const double *x2, const double *x3, int c, int real,
     const double *f, int rows, int divide, int p, double *S)
 {
@@ -254,7 +255,7 @@ __attribute__((target(NORMEQ_AVX512))) static void scale_columns4_avx512(
 #ifdef GIBBS_NORMEQ_AVX512
 /* block_roots eight at a time (a square root is correctly rounded in any
  * width) */
-__attribute__((target(NORMEQ_AVX512))) static void block_roots_avx512(const double *v, int rows,
+__attribute__((target(GIBBS_AVX512))) static void block_roots_avx512(const double *v, int rows,
                                                                      double *r)
 {
     const __m512d zero = _mm512_setzero_pd();
@@ -511,7 +512,7 @@ __attribute__((target("avx2"))) static void block_tiles_avx2(const double *S, in
  * entries in flight, each entry's sum the one the single tile forms. */
 typedef double v8 __attribute__((vector_size(64), aligned(8)));
 
-__attribute__((target(NORMEQ_AVX512))) static void tile_wide2_avx512(const double *S, int rows,
+__attribute__((target(GIBBS_AVX512))) static void tile_wide2_avx512(const double *S, int rows,
                                                                     int p, int i0, int c0,
                                                                     int i1, int c1, double *G)
 {
@@ -546,7 +547,7 @@ __attribute__((target(NORMEQ_AVX512))) static void tile_wide2_avx512(const doubl
 
 /* block_tiles_avx2 with neighbours in a row of tiles taken as tiles
  * eight wide, two such at a time; the rest as there. */
-__attribute__((target(NORMEQ_AVX512))) static void block_tiles_avx512(const double *S, int rows,
+__attribute__((target(GIBBS_AVX512))) static void block_tiles_avx512(const double *S, int rows,
                                                                      int p, const int *tl,
                                                                      int first, int last,
                                                                      double *G)
@@ -578,17 +579,12 @@ __attribute__((target(NORMEQ_AVX512))) static void block_tiles_avx512(const doub
 /* the widest kernels the processor has: 2 AVX-512, 1 AVX2, 0 none */
 static int normeq_lanes(void)
 {
+    const int level = vector_lanes();
 #ifdef GIBBS_NORMEQ_AVX512
-    static const int level = __builtin_cpu_supports("avx512f") &&
-                                     __builtin_cpu_supports("avx512dq") &&
-                                     __builtin_cpu_supports("avx512vl") &&
-                                     __builtin_cpu_supports("avx512bw")
-                                 ? 2
-                                 : __builtin_cpu_supports("avx2") ? 1 : 0;
-#else
-    static const int level = __builtin_cpu_supports("avx2") ? 1 : 0;
-#endif
     return level;
+#else
+    return level > 1 ? 1 : level;
+#endif
 }
 
 /* the tiles first..last-1 over one block, on the widest kernels */
