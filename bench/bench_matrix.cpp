@@ -136,6 +136,23 @@ BENCHMARK(BM_normeq)
     ->Args({10000, 40, 1})->Args({10000, 40, 4})->Args({1000, 5, 1})
     ->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// one thread, rows divided by sqrt(v_j) as the probit chain scales them
+static void BM_normeq_divided(benchmark::State &state)
+{
+    const int n = (int)state.range(0), k = (int)state.range(1);
+    weighted_data d = make_weighted(n, k);
+    double **A = mat_alloc(0, k - 1, 0, k - 1);
+    std::vector<double> b(k), work(normeq_worksize(k, 1));
+    std::vector<double *> cols(k);
+    for (int c = 0; c < k; c++) cols[c] = d.X.data() + (size_t)n * c;
+    for (auto _ : state) {
+        normeq(cols.data(), d.y.data(), d.v.data(), n, k, 1, A, b.data(), work.data(), NULL);
+        benchmark::DoNotOptimize(A[0][0]);
+    }
+    mat_free(A, 0, k - 1, 0);
+}
+BENCHMARK(BM_normeq_divided)->Args({100000, 10})->Args({100000, 40})->Unit(benchmark::kMicrosecond);
+
 #ifdef GIBBS_HAVE_OPENBLAS
 static void BM_dsyrk_one_thread(benchmark::State &state)
 {

@@ -33,8 +33,9 @@ double erfinv(double y);
  * faster over many values at once (taken kErfinvBatch at a time) */
 enum { kErfinvBatch = 128 };
 void erfinv_batch(int m, const double *y, double *x);
-/* for the tests: on, errf_batch and erfinv_batch keep to their plain
- * instruction set where the processor has AVX2 */
+/* for the tests: 1, errf_batch and erfinv_batch keep to their plain
+ * instruction set; 2, to AVX2 where the processor has AVX-512; 0, the
+ * widest the processor has */
 void erf_lanes_force_plain(int on);
 double normq(double p);
 
@@ -54,6 +55,18 @@ double explim(const int *l);
 double dtrunc(double x);
 double dmax(double a, double b);
 double dmin(double a, double b);
+/* the widest vector kernels the processor takes: 2 with AVX-512 (F, DQ,
+ * VL and BW, for which the eight-lane kernels are compiled), 1 with AVX2,
+ * 0 otherwise and away from x86 */
+int vector_lanes(void);
+/* the target of the eight-lane kernels: intrinsics take the first, loops
+ * the compiler vectorises the second (GCC otherwise keeps to four lanes) */
+#define GIBBS_AVX512 "avx512f,avx512dq,avx512vl,avx512bw"
+#if defined(__clang__)
+#define GIBBS_AVX512_LOOPS GIBBS_AVX512
+#else
+#define GIBBS_AVX512_LOOPS GIBBS_AVX512 ",prefer-vector-width=512"
+#endif
 int ipart(double x);
 int imod(int a, int b);
 double polyval(const double *a, const int *n, const double *x);

@@ -24,7 +24,8 @@ int xlog_fast(double x, double *y);
 /* log(x) = z[0] + z[1] + z[2] for finite x > 0, relative error below
  * 2^-140 (the power function's second step) */
 void log_td_value(double x, double z[3]);
-/* xlog_vec's kernel: on = 1 the portable loop even where AVX2 is there */
+/* xlog_vec's kernel: on = 1 the portable loop even where AVX2 is there,
+ * on = 2 AVX2 even where AVX-512 is there */
 void log_vec_force_plain(int on);
 /* ---- end of the logarithm's paths ---- */
 
@@ -35,7 +36,7 @@ int pow_fast_path(double x, double y, double *q);
 /* internal entries of exp.cpp, for the tests: the fast path alone (1 and
  * *y if its rounding test decides, else 0), the accurate path alone, and
  * the vector form's kernel (on = 1: the portable loop even where AVX2 is
- * there) */
+ * there; on = 2: AVX2 even where AVX-512 is there) */
 int exp_fast_path(double x, double *y);
 double exp_accurate(double x);
 void exp_vec_force_plain(int on);

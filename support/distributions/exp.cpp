@@ -442,22 +442,84 @@ __attribute__((target("avx2"))) static void exp_vec_avx2(int n, const double *x,
     for (; e < n; e++) y[e] = xexp(x[e]);
 }
 
-static int exp_vec_have_avx2(void)
+typedef unsigned long long u64x8 __attribute__((vector_size(64)));
+
+/* exp_vec_avx2 on eight lanes at once, for processors with AVX-512: the
+ * same operations, the same tables, the same lanes to exp_slow; the
+ * elements left over (fewer than eight) by exp_vec_avx2 */
+__attribute__((target(GIBBS_AVX512))) static void exp_vec_avx512(int n, const double *x,
+                                                                 double *y)
 {
-    static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
-    return yes;
+    const __m512d inv = _mm512_set1_pd(kExpInvN), shift = _mm512_set1_pd(kExpShift);
+    const __m512d shift26 = _mm512_set1_pd(kExpShift26);
+    const __m512d l1 = _mm512_set1_pd(kExpN1), l23 = _mm512_set1_pd(kExpN23);
+    const __m512d c2 = _mm512_set1_pd(0.5), c3 = _mm512_set1_pd(kExpQ3);
+    const __m512d c4 = _mm512_set1_pd(kExpQ4), c5 = _mm512_set1_pd(kExpQ5);
+    const __m512d err = _mm512_set1_pd(kExpFastErr);
+    const __m512i absmask = _mm512_set1_epi64(0x7fffffffffffffffLL);
+    const __m512i lo = _mm512_set1_epi64((long long)kFastLo - 1);
+    const __m512i hi = _mm512_set1_epi64((long long)kFastHi);
+    const __m512i shiftbits = _mm512_set1_epi64((long long)bits_of(kExpShift));
+    const __m512i m255 = _mm512_set1_epi64(255), bias = _mm512_set1_epi64(261888);
+    const __m512i one = _mm512_set1_epi64(0x3ff0000000000000LL);
+    const __m512d zero = _mm512_setzero_pd();
+    int e = 0;
+    for (; e + 8 <= n; e += 8) {
+        __m512d vx = _mm512_loadu_pd(x + e);
+        __m512i ax = _mm512_and_si512(_mm512_castpd_si512(vx), absmask);
+        __mmask8 inside = _mm512_cmpgt_epi64_mask(ax, lo) & _mm512_cmpgt_epi64_mask(hi, ax);
+        __m512d t = _mm512_add_pd(_mm512_mul_pd(vx, inv), shift);
+        __m512d kd = _mm512_sub_pd(t, shift);
+        __m512i ki = _mm512_sub_epi64(_mm512_castpd_si512(t), shiftbits);
+        __m512d a = _mm512_sub_pd(vx, _mm512_mul_pd(kd, l1));
+        __m512d P = _mm512_mul_pd(kd, l23);
+        __m512d rd = _mm512_sub_pd(a, P);
+        __m512d rh = _mm512_sub_pd(_mm512_add_pd(a, shift26), shift26);
+        __m512d rl = _mm512_sub_pd(_mm512_sub_pd(a, rh), P);
+        __m512d r2 = _mm512_mul_pd(rd, rd);
+        __m512d r4 = _mm512_mul_pd(r2, r2);
+        __m512d qa = _mm512_mul_pd(r2, _mm512_add_pd(c2, _mm512_mul_pd(rd, c3)));
+        __m512d qb = _mm512_add_pd(c4, _mm512_mul_pd(rd, c5));
+        __m512d q = _mm512_add_pd(qa, _mm512_mul_pd(r4, qb));
+        __m512i j = _mm512_and_si512(ki, m255);
+        __m512d th = _mm512_mask_i64gather_pd(zero, 255, j, kExpShort, 8);
+        __m512d tl = _mm512_mask_i64gather_pd(zero, 255, j, kExpRest, 8);
+        __m512d sh = _mm512_add_pd(th, _mm512_mul_pd(th, rh));
+        __m512d tn = _mm512_add_pd(th, tl); /* kExpNear[j], as the table holds it */
+        __m512d u = _mm512_add_pd(_mm512_mul_pd(th, rl), _mm512_add_pd(tl, _mm512_mul_pd(tl, rd)));
+        __m512d low = _mm512_add_pd(_mm512_mul_pd(tn, q), u);
+        __m512d y1 = _mm512_add_pd(sh, _mm512_add_pd(low, err));
+        __m512d y2 = _mm512_add_pd(sh, _mm512_sub_pd(low, err));
+        /* the shifts as vector operations on unsigned lanes */
+        const u64x8 kb = (u64x8)_mm512_add_epi64(ki, bias);
+        __m512i sb = (__m512i)((kb >> 8) << 52);
+        __m512i yb = _mm512_sub_epi64(_mm512_add_epi64(_mm512_castpd_si512(y1), sb), one);
+        _mm512_storeu_pd(y + e, _mm512_castsi512_pd(yb));
+        const unsigned mask = _mm512_cmp_pd_mask(y1, y2, _CMP_EQ_OQ) & inside;
+        if (mask != 255)
+            for (int l = 0; l < 8; l++)
+                if (!(mask >> l & 1)) y[e + l] = exp_slow(x[e + l]);
+    }
+    if (e < n) exp_vec_avx2(n - e, x + e, y + e);
 }
+
 #endif
 
-/* which kernel xexp_vec takes: 0 the processor's best, 1 the portable loop */
+/* which kernel xexp_vec takes: 0 the processor's best, 1 the portable
+ * loop, 2 at most AVX2 */
 static int exp_vec_forced_plain = 0;
 
-void exp_vec_force_plain(int on) { exp_vec_forced_plain = on != 0; }
+void exp_vec_force_plain(int on) { exp_vec_forced_plain = on == 1 || on == 2 ? on : 0; }
 
 void xexp_vec(int n, const double *x, double *y)
 {
 #if defined(__x86_64__)
-    if (!exp_vec_forced_plain && exp_vec_have_avx2()) {
+    const int lanes = exp_vec_forced_plain == 1 ? 0 : vector_lanes();
+    if (lanes == 2 && exp_vec_forced_plain != 2) {
+        exp_vec_avx512(n, x, y);
+        return;
+    }
+    if (lanes) {
         exp_vec_avx2(n, x, y);
         return;
     }

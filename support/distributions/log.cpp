@@ -452,23 +452,31 @@ __attribute__((target("avx2"))) static void log_vec_avx2(int n, const double *x,
     log_block(n, x, y);
 }
 
-static int log_have_avx2(void)
+/* a block's eight lanes in one instruction where the processor has
+ * AVX-512 */
+__attribute__((target(GIBBS_AVX512_LOOPS))) static void log_vec_avx512(int n, const double *x,
+                                                                      double *y)
 {
-    static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
-    return yes;
+    log_block(n, x, y);
 }
+
 #endif
 
-/* which kernel xlog_vec takes: 0 the processor's best, 1 the plain one
- * (for the tests) */
+/* which kernel xlog_vec takes: 0 the processor's best, 1 the plain one,
+ * 2 at most AVX2 (for the tests) */
 static int log_vec_forced_plain = 0;
 
-void log_vec_force_plain(int on) { log_vec_forced_plain = on != 0; }
+void log_vec_force_plain(int on) { log_vec_forced_plain = on == 1 || on == 2 ? on : 0; }
 
 void xlog_vec(int n, const double *x, double *y)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (!log_vec_forced_plain && log_have_avx2()) {
+    const int lanes = log_vec_forced_plain == 1 ? 0 : vector_lanes();
+    if (lanes == 2 && log_vec_forced_plain != 2) {
+        log_vec_avx512(n, x, y);
+        return;
+    }
+    if (lanes) {
         log_vec_avx2(n, x, y);
         return;
     }

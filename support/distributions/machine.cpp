@@ -135,3 +135,18 @@ double polyval(const double *a, const int *n, const double *x)
     for (i = *n - 2; i >= 0; i--) t = t * *x + a[i];
     return t;
 }
+
+int vector_lanes(void)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const int level = __builtin_cpu_supports("avx512f") &&
+                                     __builtin_cpu_supports("avx512dq") &&
+                                     __builtin_cpu_supports("avx512vl") &&
+                                     __builtin_cpu_supports("avx512bw")
+                                 ? 2
+                                 : __builtin_cpu_supports("avx2") ? 1 : 0;
+    return level;
+#else
+    return 0;
+#endif
+}

@@ -19,13 +19,17 @@
  * a time (eight sums in flight hide the additions' latency; two tiles side
  * by side in a row of tiles share their broadcast entries), and a block is
  * scaled four columns at a time, turned into rows in the registers.
- * Neither changes an operation on any entry.  The lower triangle is the
+ * With AVX-512 a block is scaled eight rows at a time and neighbours in a
+ * row of tiles run as one tile eight entries wide, two such at a time.
+ * None of these changes an operation on any entry.  The lower triangle is the
  * mirror image: the terms of A[c][i] are those of A[i][c] with the factors
  * exchanged, and a product does not depend on the order of its factors.
  * Tiles are independent of each other, so they may be shared out among
  * threads without changing any value.
  */
 #include "matrix.h"
+
+#include "distributions.h" /* vector_lanes */
 
 #include <math.h>
 #include <stdint.h>
@@ -39,6 +43,12 @@
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(GIBBS_NORMEQ_NO_AVX2)
 #include <immintrin.h>
 #define GIBBS_NORMEQ_AVX2 1
+/* GIBBS_NORMEQ_NO_AVX512 likewise leaves out the eight-lane kernels, so
+ * that the AVX2 ones are held to the plain sums on processors with
+ * AVX-512 too */
+#ifndef GIBBS_NORMEQ_NO_AVX512
+#define GIBBS_NORMEQ_AVX512 1
+#endif
 #endif
 #include <vector>
 
@@ -188,6 +198,74 @@ __attribute__((target("avx2"))) static void scale_columns4_avx2(const double *x0
 }
 #endif
 
+#ifdef GIBBS_NORMEQ_AVX512
+/* scale_columns4_avx2 eight rows at a time, for processors that divide
+ * eight lanes in the time of four (the divisions bound this loop): the
+ * same quotients and products, each half of the eight rows turned into
+ * rows of S as there; the rows left over (fewer than eight) by
+ * scale_columns4_avx2.  Columns from real on are zeros (the pads), stored
+ * as zeros without a division. */
+__attribute__((target(GIBBS_AVX512))) static void scale_columns4_avx512(
+    const double *x0, const double *x1, const double *x2, const double *x3, int c, int real,
+    const double *f, int rows, int divide, int p, double *S)
+{
+    int j = 0;
+    const __m512d zero = _mm512_setzero_pd();
+    for (; j + 8 <= rows; j += 8) {
+        const __m512d fj = _mm512_loadu_pd(f + j);
+        __m512d a = _mm512_loadu_pd(x0 + j);
+        __m512d b = real > 1 ? _mm512_loadu_pd(x1 + j) : zero;
+        __m512d e = real > 2 ? _mm512_loadu_pd(x2 + j) : zero;
+        __m512d g = real > 3 ? _mm512_loadu_pd(x3 + j) : zero;
+        if (divide) {
+            a = _mm512_div_pd(a, fj);
+            if (real > 1) b = _mm512_div_pd(b, fj);
+            if (real > 2) e = _mm512_div_pd(e, fj);
+            if (real > 3) g = _mm512_div_pd(g, fj);
+        } else {
+            a = _mm512_mul_pd(fj, a);
+            if (real > 1) b = _mm512_mul_pd(fj, b);
+            if (real > 2) e = _mm512_mul_pd(fj, e);
+            if (real > 3) g = _mm512_mul_pd(fj, g);
+        }
+        /* the columns' eight values, then each half of them */
+        double q[4][8];
+        _mm512_storeu_pd(q[0], a);
+        _mm512_storeu_pd(q[1], b);
+        _mm512_storeu_pd(q[2], e);
+        _mm512_storeu_pd(q[3], g);
+        for (int h = 0; h < 2; h++) {
+            const __m256d ah = _mm256_loadu_pd(q[0] + 4 * h), bh = _mm256_loadu_pd(q[1] + 4 * h);
+            const __m256d eh = _mm256_loadu_pd(q[2] + 4 * h), gh = _mm256_loadu_pd(q[3] + 4 * h);
+            const __m256d t0 = _mm256_unpacklo_pd(ah, bh), t1 = _mm256_unpackhi_pd(ah, bh);
+            const __m256d t2 = _mm256_unpacklo_pd(eh, gh), t3 = _mm256_unpackhi_pd(eh, gh);
+            double *row = S + (size_t)(j + 4 * h) * p + c;
+            _mm256_storeu_pd(row, _mm256_permute2f128_pd(t0, t2, 0x20));
+            _mm256_storeu_pd(row + p, _mm256_permute2f128_pd(t1, t3, 0x20));
+            _mm256_storeu_pd(row + 2 * (size_t)p, _mm256_permute2f128_pd(t0, t2, 0x31));
+            _mm256_storeu_pd(row + 3 * (size_t)p, _mm256_permute2f128_pd(t1, t3, 0x31));
+        }
+    }
+    if (j < rows)
+        scale_columns4_avx2(x0 + j, x1 + j, x2 + j, x3 + j, c, f + j, rows - j, divide, p,
+                            S + (size_t)j * p);
+}
+#endif
+
+#ifdef GIBBS_NORMEQ_AVX512
+/* block_roots eight at a time (a square root is correctly rounded in any
+ * width) */
+__attribute__((target(GIBBS_AVX512))) static void block_roots_avx512(const double *v, int rows,
+                                                                     double *r)
+{
+    const __m512d zero = _mm512_setzero_pd();
+    int j = 0;
+    for (; j + 8 <= rows; j += 8)
+        _mm512_storeu_pd(r + j, _mm512_mask_sqrt_pd(zero, 255, _mm512_loadu_pd(v + j)));
+    block_roots(v + j, rows - j, r + j);
+}
+#endif
+
 static void scale_block(double *const *Xcol, const double *y, const double *v,
                         const double *given, int n, int k, int divide, int j0, int j1, int p,
                         const unsigned char *need, int avx2, double *S)
@@ -206,7 +284,12 @@ static void scale_block(double *const *Xcol, const double *y, const double *v,
      * rows), or formed here from v */
     const double *f = given != NULL ? given + j0 : roots;
     if (given == NULL) {
-        block_roots(v + j0, rows, roots);
+#ifdef GIBBS_NORMEQ_AVX512
+        if (avx2 == 2)
+            block_roots_avx512(v + j0, rows, roots);
+        else
+#endif
+            block_roots(v + j0, rows, roots);
         if (!divide)
             for (int j = 0; j < rows; j++) roots[j] = 1.0 / roots[j];
     }
@@ -223,6 +306,13 @@ static void scale_block(double *const *Xcol, const double *y, const double *v,
             const double *x[4];
             for (int i = 0; i < 4; i++)
                 x[i] = c + i < k ? Xcol[c + i] + j0 : c + i == k ? y + j0 : zeros;
+#ifdef GIBBS_NORMEQ_AVX512
+            if (avx2 == 2) {
+                const int real = k + 1 - c < 4 ? k + 1 - c : 4;
+                scale_columns4_avx512(x[0], x[1], x[2], x[3], c, real, f, rows, divide, p, S);
+                continue;
+            }
+#endif
             scale_columns4_avx2(x[0], x[1], x[2], x[3], c, f, rows, divide, p, S);
         }
     }
@@ -416,13 +506,102 @@ __attribute__((target("avx2"))) static void block_tiles_avx2(const double *S, in
         tile_rows_avx2(S, rows, p, tl[2 * single], tl[2 * single + 1], G);
 }
 
-static int have_avx2(void)
+#ifdef GIBBS_NORMEQ_AVX512
+/* Two tiles side by side as one tile eight entries wide, rows i0.. and
+ * columns c0..c0+7, and a second such (i1, c1): eight sums of eight
+ * entries in flight, each entry's sum the one the single tile forms. */
+typedef double v8 __attribute__((vector_size(64), aligned(8)));
+
+__attribute__((target(GIBBS_AVX512))) static void tile_wide2_avx512(const double *S, int rows,
+                                                                    int p, int i0, int c0,
+                                                                    int i1, int c1, double *G)
 {
-    static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
-    return yes;
+    double *G0 = G + (size_t)(i0 + 0) * p + c0, *G1 = G + (size_t)(i0 + 1) * p + c0;
+    double *G2 = G + (size_t)(i0 + 2) * p + c0, *G3 = G + (size_t)(i0 + 3) * p + c0;
+    double *H0 = G + (size_t)(i1 + 0) * p + c1, *H1 = G + (size_t)(i1 + 1) * p + c1;
+    double *H2 = G + (size_t)(i1 + 2) * p + c1, *H3 = G + (size_t)(i1 + 3) * p + c1;
+    v8 g0 = *(const v8 *)G0, g1 = *(const v8 *)G1, g2 = *(const v8 *)G2, g3 = *(const v8 *)G3;
+    v8 h0 = *(const v8 *)H0, h1 = *(const v8 *)H1, h2 = *(const v8 *)H2, h3 = *(const v8 *)H3;
+    for (int j = 0; j < rows; j++) {
+        const double *row = S + (size_t)j * p;
+        const v8 x = *(const v8 *)(row + c0);
+        const v8 z = *(const v8 *)(row + c1);
+        g0 = row[i0 + 0] * x + g0;
+        g1 = row[i0 + 1] * x + g1;
+        g2 = row[i0 + 2] * x + g2;
+        g3 = row[i0 + 3] * x + g3;
+        h0 = row[i1 + 0] * z + h0;
+        h1 = row[i1 + 1] * z + h1;
+        h2 = row[i1 + 2] * z + h2;
+        h3 = row[i1 + 3] * z + h3;
+    }
+    *(v8 *)G0 = g0;
+    *(v8 *)G1 = g1;
+    *(v8 *)G2 = g2;
+    *(v8 *)G3 = g3;
+    *(v8 *)H0 = h0;
+    *(v8 *)H1 = h1;
+    *(v8 *)H2 = h2;
+    *(v8 *)H3 = h3;
+}
+
+/* block_tiles_avx2 with neighbours in a row of tiles taken as tiles
+ * eight wide, two such at a time; the rest as there. */
+__attribute__((target(GIBBS_AVX512))) static void block_tiles_avx512(const double *S, int rows,
+                                                                     int p, const int *tl,
+                                                                     int first, int last,
+                                                                     double *G)
+{
+    int single = -1, wide = -1; /* tiles waiting for a partner */
+    for (int t = first; t < last; t++) {
+        const int i0 = tl[2 * t], c0 = tl[2 * t + 1];
+        if (t + 1 < last && tl[2 * t + 2] == i0 && tl[2 * t + 3] == c0 + 4) {
+            if (wide < 0) {
+                wide = t;
+            } else {
+                tile_wide2_avx512(S, rows, p, tl[2 * wide], tl[2 * wide + 1], i0, c0, G);
+                wide = -1;
+            }
+            t++;
+        } else if (single < 0) {
+            single = t;
+        } else {
+            tile_pair_avx2(S, rows, p, tl[2 * single], tl[2 * single + 1], i0, c0, G);
+            single = -1;
+        }
+    }
+    if (wide >= 0) tile_wide_avx2(S, rows, p, tl[2 * wide], tl[2 * wide + 1], G);
+    if (single >= 0)
+        tile_rows_avx2(S, rows, p, tl[2 * single], tl[2 * single + 1], G);
+}
+#endif
+
+/* the widest kernels the processor has: 2 AVX-512, 1 AVX2, 0 none */
+static int normeq_lanes(void)
+{
+    const int level = vector_lanes();
+#ifdef GIBBS_NORMEQ_AVX512
+    return level;
+#else
+    return level > 1 ? 1 : level;
+#endif
+}
+
+/* the tiles first..last-1 over one block, on the widest kernels */
+static void block_tiles_vector(int level, const double *S, int rows, int p, const int *tl,
+                               int first, int last, double *G)
+{
+#ifdef GIBBS_NORMEQ_AVX512
+    if (level == 2) {
+        block_tiles_avx512(S, rows, p, tl, first, last, G);
+        return;
+    }
+#endif
+    (void)level;
+    block_tiles_avx2(S, rows, p, tl, first, last, G);
 }
 #else
-static int have_avx2(void) { return 0; }
+static int normeq_lanes(void) { return 0; }
 #endif
 
 struct normeq_job {
@@ -431,7 +610,7 @@ struct normeq_job {
     int n, k, divide, p;
     double *G;
     const int *tiles; /* pairs (i0, c0) */
-    int avx2;
+    int avx2; /* the kernels: 0 plain, 1 AVX2, 2 AVX-512 */
 };
 
 /* the widest sums a group keeps in a copy of its own over many blocks */
@@ -492,7 +671,7 @@ static void normeq_tile_rows_in(const normeq_job *job, int first, int last, int 
                     job->p, use, job->avx2, S);
 #ifdef GIBBS_NORMEQ_AVX2
         if (job->avx2) {
-            block_tiles_avx2(S, j1 - j0, job->p, job->tiles, first, last, job->G);
+            block_tiles_vector(job->avx2, S, j1 - j0, job->p, job->tiles, first, last, job->G);
             continue;
         }
 #endif
@@ -627,7 +806,7 @@ void normeq_group_rows(double *const *Xcol, const double *y, const double *v, co
     const int *list = list_at(work, p);
     if (group >= list[0]) return;
     normeq_job job = {Xcol, y, v, f, n, k, divide, p, work, list + 1 + kMaxGroups + 1,
-                      have_avx2()};
+                      normeq_lanes()};
     normeq_tile_rows(&job, list[1 + group], list[2 + group], first, last,
                      buffer_at(work, p, group));
 }
@@ -638,7 +817,7 @@ void normeq_scale_rows(double *const *Xcol, const double *y, const double *v, co
                        int n, int k, int divide, int first, int last, double *S)
 {
     const int p = (int)padded_width(k);
-    const int avx2 = have_avx2();
+    const int avx2 = normeq_lanes();
     for (int j0 = first; j0 < last; j0 += kBlock) {
         const int j1 = j0 + kBlock < last ? j0 + kBlock : last;
         scale_block(Xcol, y, v, f, n, k, divide, j0, j1, p, NULL, avx2, S + (size_t)(j0 - first) * p);
@@ -653,8 +832,8 @@ void normeq_group_scaled(int k, int group, const double *S, int rows, double *wo
     const int *tiles = list + 1 + kMaxGroups + 1;
     const int first = list[1 + group], last = list[2 + group];
 #ifdef GIBBS_NORMEQ_AVX2
-    if (have_avx2()) {
-        block_tiles_avx2(S, rows, p, tiles, first, last, work);
+    if (normeq_lanes()) {
+        block_tiles_vector(normeq_lanes(), S, rows, p, tiles, first, last, work);
         return;
     }
 #endif

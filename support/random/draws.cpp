@@ -285,9 +285,35 @@ static inline __attribute__((always_inline)) void truncn_args_body(
     for (int e = 0; e < count; e++) {
         Fa[e] = (F[e] + 1.0) * 0.5;
         Fb[e] = (F[count + e] + 1.0) * 0.5;
-        double c;
-        direct[e] = truncn_direct(sd[e], Fa[e], Fb[e], u[e], &c, &y[e]);
+        double c, ye;
+        direct[e] = truncn_direct(sd[e], Fa[e], Fb[e], u[e], &c, &ye);
+        /* erfinv's argument; zero for an element that does not take it */
+        y[e] = direct[e] ? ye : 0.0;
     }
+}
+
+/* The direct inversions' results, x[e] * sqrt(2) * sd[e] + mu[e] (normq
+ * times sd plus mu), stored into out[e] where the element takes the
+ * inversion and the result lies in the interval (ok[e] = 1); out[e] is
+ * left as it was elsewhere (it may hold the element's uniform).  Returns
+ * whether every element was stored. */
+static inline __attribute__((always_inline)) int truncn_finish_body(
+    int count, const double *__restrict x, const double *__restrict sd,
+    const double *__restrict mu, const double *__restrict lower,
+    const double *__restrict upper, const int *__restrict direct, double *out,
+    int *__restrict ok)
+{
+    int all = 1;
+    for (int e = 0; e < count; e++) {
+        const double lo = lower[e] <= upper[e] ? lower[e] : upper[e];
+        const double hi = lower[e] <= upper[e] ? upper[e] : lower[e];
+        const double xv = x[e] * sqrt(2.0) * sd[e] + mu[e];
+        const int good = direct[e] & (xv >= lo) & (xv <= hi);
+        out[e] = good ? xv : out[e];
+        ok[e] = good;
+        all &= good;
+    }
+    return all;
 }
 
 static void truncn_bounds_plain(int count, const double *mu, const double *var,
@@ -300,6 +326,13 @@ static void truncn_args_plain(int count, const double *F, const double *u, const
                               double *Fa, double *Fb, double *y, int *direct)
 {
     truncn_args_body(count, F, u, sd, Fa, Fb, y, direct);
+}
+
+static int truncn_finish_plain(int count, const double *x, const double *sd, const double *mu,
+                               const double *lower, const double *upper, const int *direct,
+                               double *out, int *ok)
+{
+    return truncn_finish_body(count, x, sd, mu, lower, upper, direct, out, ok);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -318,15 +351,50 @@ __attribute__((target("avx2"))) static void truncn_args_avx2(int count, const do
     truncn_args_body(count, F, u, sd, Fa, Fb, y, direct);
 }
 
+__attribute__((target("avx2"))) static int truncn_finish_avx2(
+    int count, const double *x, const double *sd, const double *mu, const double *lower,
+    const double *upper, const int *direct, double *out, int *ok)
+{
+    return truncn_finish_body(count, x, sd, mu, lower, upper, direct, out, ok);
+}
+
+/* Eight lanes a vector where the processor has AVX-512 (its divisions
+ * and square roots bound these loops): the same operations on each
+ * lane. */
+__attribute__((target(GIBBS_AVX512_LOOPS))) static void truncn_bounds_avx512(
+    int count, const double *mu, const double *var, const double *lower, const double *upper,
+    double *sd, double *t)
+{
+    truncn_bounds_body(count, mu, var, lower, upper, sd, t);
+}
+
+__attribute__((target(GIBBS_AVX512_LOOPS))) static void truncn_args_avx512(
+    int count, const double *F, const double *u, const double *sd, double *Fa, double *Fb,
+    double *y, int *direct)
+{
+    truncn_args_body(count, F, u, sd, Fa, Fb, y, direct);
+}
+
+__attribute__((target(GIBBS_AVX512_LOOPS))) static int truncn_finish_avx512(
+    int count, const double *x, const double *sd, const double *mu, const double *lower,
+    const double *upper, const int *direct, double *out, int *ok)
+{
+    return truncn_finish_body(count, x, sd, mu, lower, upper, direct, out, ok);
+}
+
+/* 0: the processor's widest kernels, 1: the plain ones, 2: at most AVX2 */
 static int truncn_forced_plain = 0;
 
-static int truncn_have_avx2(void)
+/* the kernels to take: 2 AVX-512, 1 AVX2, 0 the plain ones */
+static int truncn_lanes(void)
 {
-    static const int yes = __builtin_cpu_supports("avx2") ? 1 : 0;
-    return !truncn_forced_plain && yes;
+    const int best = vector_lanes();
+    if (truncn_forced_plain == 1) return 0;
+    if (truncn_forced_plain == 2 && best > 1) return 1;
+    return best;
 }
 #else
-static int truncn_have_avx2(void) { return 0; }
+static int truncn_lanes(void) { return 0; }
 #endif
 
 /* elements of a block of the transform */
@@ -336,7 +404,7 @@ enum { kTruncnBlock = kErfinvBatch };
 void truncn_lanes_force_plain(int on)
 {
 #if !defined(GIBBS_PLAIN_PATHS) && (defined(__x86_64__) || defined(__i386__))
-    truncn_forced_plain = on != 0;
+    truncn_forced_plain = on == 1 || on == 2 ? on : 0;
 #else
     (void)on;
 #endif
@@ -358,19 +426,22 @@ void truncn_given_range(int first, int last, const double *mu, const double *var
     }
 #else
     /* kTruncnBlock elements at a time: the error function at their bounds
-     * (errf_batch) and the direct inversions of those that take it
-     * (erfinv_batch) are computed together, the others and any whose
+     * (errf_batch) and the direct inversions (erfinv_batch, over all of
+     * them, so that no element is gathered or scattered) are computed
+     * together, the elements that do not take the inversion and any whose
      * inverse falls outside its interval by truncn_one, which then
      * computes the same inverse again before the tail inversion */
     const int B = kTruncnBlock;
-    const int avx2 = truncn_have_avx2();
-    (void)avx2;
-    double sd[B], Fa[B], Fb[B], y[B], yd[B], x[B], t[2 * B], F[2 * B];
-    int direct[B], which[B];
+    const int lanes = truncn_lanes();
+    (void)lanes;
+    double sd[B], Fa[B], Fb[B], y[B], x[B], t[2 * B], F[2 * B];
+    int direct[B], ok[B];
     for (int i0 = first; i0 < last; i0 += B) {
         const int count = last - i0 < B ? last - i0 : B;
 #if defined(__x86_64__) || defined(__i386__)
-        if (avx2)
+        if (lanes == 2)
+            truncn_bounds_avx512(count, mu + i0, var + i0, lower + i0, upper + i0, sd, t);
+        else if (lanes == 1)
             truncn_bounds_avx2(count, mu + i0, var + i0, lower + i0, upper + i0, sd, t);
         else
 #endif
@@ -378,31 +449,32 @@ void truncn_given_range(int first, int last, const double *mu, const double *var
         /* the error function at both bounds of all of them together */
         errf_batch(2 * count, t, F);
 #if defined(__x86_64__) || defined(__i386__)
-        if (avx2)
+        if (lanes == 2)
+            truncn_args_avx512(count, F, u + i0, sd, Fa, Fb, y, direct);
+        else if (lanes == 1)
             truncn_args_avx2(count, F, u + i0, sd, Fa, Fb, y, direct);
         else
 #endif
             truncn_args_plain(count, F, u + i0, sd, Fa, Fb, y, direct);
-        /* normq(c) takes erfinv at y, the same double */
-        int nd = 0;
+        /* normq(c) takes erfinv at y, the same double; the elements that
+         * do not take it come along with y = 0 */
+        erfinv_batch(count, y, x);
+        int all;
+#if defined(__x86_64__) || defined(__i386__)
+        if (lanes == 2)
+            all = truncn_finish_avx512(count, x, sd, mu + i0, lower + i0, upper + i0, direct,
+                                       out + i0, ok);
+        else if (lanes == 1)
+            all = truncn_finish_avx2(count, x, sd, mu + i0, lower + i0, upper + i0, direct,
+                                     out + i0, ok);
+        else
+#endif
+            all = truncn_finish_plain(count, x, sd, mu + i0, lower + i0, upper + i0, direct,
+                                      out + i0, ok);
+        if (all) continue;
         for (int e = 0; e < count; e++) {
-            yd[nd] = y[e];
-            which[nd] = e;
-            nd += direct[e];
-        }
-        erfinv_batch(nd, yd, x);
-        int next = 0;
-        for (int e = 0; e < count; e++) {
+            if (ok[e]) continue;
             const int i = i0 + e;
-            if (next < nd && which[next] == e) {
-                const double lo = lower[i] <= upper[i] ? lower[i] : upper[i];
-                const double hi = lower[i] <= upper[i] ? upper[i] : lower[i];
-                const double xv = x[next++] * sqrt(2.0) * sd[e] + mu[i];
-                if (xv >= lo && xv <= hi) {
-                    out[i] = xv;
-                    continue;
-                }
-            }
             const double alpha = (lower[i] - mu[i]) / sd[e];
             const double beta = (upper[i] - mu[i]) / sd[e];
             out[i] = truncn_one(mu[i], sd[e], lower[i], upper[i], alpha, beta, Fa[e], Fb[e],

@@ -106,8 +106,9 @@ void truncn_given(int n, const double *mu, const double *var, const double *lowe
 /* truncn_given's draws of elements first..last-1 only, on this thread */
 void truncn_given_range(int first, int last, const double *mu, const double *var,
                         const double *lower, const double *upper, const double *u, double *out);
-/* for the tests: on, truncn_given_range's element-wise loops keep to the
- * plain instruction set where the processor has AVX2 */
+/* for the tests: 1, truncn_given_range's element-wise loops keep to the
+ * plain instruction set; 2, to AVX2 where the processor has AVX-512; 0,
+ * the widest the processor has */
 void truncn_lanes_force_plain(int on);
 void stdn_vec(int n, double *out);
 void normal_rnd(double **a, int n, double *out);

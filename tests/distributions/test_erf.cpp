@@ -39,13 +39,14 @@ const char kIllegal[] = "erfinv --Illegal Argument to Inverse \n";
 
 // A batch routine against its function, bit for bit, on every value of
 // args, in batches of every length around the batch size, on both lane
-// kernels (the plain instruction set and AVX2 where the processor has
-// it); nothing written past the batch.
+// kernels (the plain instruction set, AVX2 and AVX-512 where the
+// processor has them); nothing written past the batch.
 void expect_batch_bit_for_bit(const char *what, const std::vector<double> &args, int batch,
                               void (*batch_form)(int, const double *, double *),
                               double (*one)(double))
 {
-    for (int plain : {0, 1}) {
+    // 0: the widest kernel, 1: the plain one, 2: AVX2 beside AVX-512
+    for (int plain : {0, 1, 2}) {
         erf_lanes_force_plain(plain);
         for (int n : {0, 1, batch - 1, batch, batch + 1, (int)args.size()}) {
             std::vector<double> got(n + 1, -7.0);
@@ -54,7 +55,8 @@ void expect_batch_bit_for_bit(const char *what, const std::vector<double> &args,
                 const double want = one(args[e]);
                 ASSERT_EQ(std::memcmp(&got[e], &want, sizeof want), 0)
                     << what << " at " << args[e] << ": " << got[e] << " against " << want
-                    << ", batch " << n << (plain ? ", plain kernel" : "");
+                    << ", batch " << n
+                    << (plain == 1 ? ", plain kernel" : plain == 2 ? ", AVX2 kernel" : "");
             }
             EXPECT_EQ(got[n], -7.0) << what << " written past the batch of " << n;
         }

@@ -205,12 +205,13 @@ std::vector<double> vector_arguments()
     return x;
 }
 
-TEST(ExpVec, EqualsTheScalarFormBitForBitOnBothKernels)
+TEST(ExpVec, EqualsTheScalarFormBitForBitOnEveryKernel)
 {
     std::vector<double> x = vector_arguments();
     std::vector<double> want(x.size());
     for (size_t i = 0; i < x.size(); i++) want[i] = xexp(x[i]);
-    for (int plain = 0; plain <= 1; plain++) {
+    // 0: the widest kernel, 1: the portable loop, 2: AVX2 beside AVX-512
+    for (int plain = 0; plain <= 2; plain++) {
         exp_vec_force_plain(plain);
         // several lengths and offsets so that the tails are exercised too
         for (int off = 0; off < 4; off++) {
@@ -220,7 +221,7 @@ TEST(ExpVec, EqualsTheScalarFormBitForBitOnBothKernels)
             int bad = 0;
             for (int i = 0; i < n; i++)
                 if (!same(y[i], want[i + off]) && ++bad <= 5)
-                    ADD_FAILURE() << std::hexfloat << "kernel " << (plain ? "plain" : "best")
+                    ADD_FAILURE() << std::hexfloat << "kernel " << (plain == 1 ? "plain" : plain == 2 ? "AVX2" : "best")
                                   << ", x = " << x[i + off] << ": " << y[i] << " vs " << want[i + off];
             EXPECT_EQ(bad, 0);
         }

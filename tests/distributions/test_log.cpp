@@ -301,7 +301,7 @@ TEST(xpow, special_values_follow_c99)
     }
 }
 
-TEST(xlog_vec, equals_xlog_bit_for_bit_on_both_kernels)
+TEST(xlog_vec, equals_xlog_bit_for_bit_on_every_kernel)
 {
     // random arguments with the special values, subnormals and hard cases
     // of the table scattered among them, in blocks of every length mod 8
@@ -311,8 +311,10 @@ TEST(xlog_vec, equals_xlog_bit_for_bit_on_both_kernels)
     const double odd[] = {0.0, -0.0, -1.0, inf, -inf, nan_, 1.0, from_bits(1), from_bits(0x000FFFFFFFFFFFFFULL)};
     for (size_t k = 0; k < x.size(); k += 97) x[k] = odd[(k / 97) % 9];
     for (size_t k = 0; k < sizeof log_rows / sizeof log_rows[0]; k++) x[k * 13 + 5] = log_rows[k].x;
-    for (int plain = 0; plain < 2; plain++) {
-        SCOPED_TRACE(plain ? "portable kernel" : "the processor's kernel");
+    for (int plain = 0; plain < 3; plain++) {
+        SCOPED_TRACE(plain == 1 ? "portable kernel"
+                     : plain == 2 ? "AVX2 kernel beside AVX-512"
+                                  : "the processor's kernel");
         log_vec_force_plain(plain);
         for (int len : {1, 7, 8, 9, 31, 200000}) {
             std::vector<double> y(len);

@@ -213,8 +213,8 @@ TEST(truncn_rnd, mixed_elements_consume_one_raw_value_each_in_order)
 }
 
 // The transform's element-wise loops, compiled for the plain instruction
-// set and for AVX2, give the same bits, also with the error function's
-// batches on their plain kernel: elements of every kind (half-lines on
+// set, for AVX2 and for AVX-512, give the same bits, also with the error function's
+// batches on their other kernels: elements of every kind (half-lines on
 // either side, bounded and reversed intervals, far tails taking the tail
 // inversion, zero variance) mixed in one run, over ranges that start and
 // end inside a block; each element also equals its draw alone.
@@ -244,17 +244,21 @@ TEST(truncn_given_range, both_instruction_sets_give_the_same_bits)
         erf_lanes_force_plain(1);
         truncn_given_range(r.first, r.last, mu.data(), var.data(), lo.data(), hi.data(), u.data(),
                            want.data());
-        for (int plain_erf : {0, 1}) {
-            truncn_lanes_force_plain(0);
-            erf_lanes_force_plain(plain_erf);
-            std::vector<double> got(n, -7.0);
-            truncn_given_range(r.first, r.last, mu.data(), var.data(), lo.data(), hi.data(),
-                               u.data(), got.data());
-            for (int i = 0; i < n; i++)
-                ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof got[i]), 0)
-                    << "element " << i << " of " << r.first << ".." << r.last << ": " << got[i]
-                    << " against " << want[i] << (plain_erf ? ", plain error function" : "");
-        }
+        // the widest kernels (0) and AVX2 beside AVX-512 (2), with the
+        // error function's kernels of every kind beneath
+        for (int lanes : {0, 2})
+            for (int plain_erf : {0, 1, 2}) {
+                truncn_lanes_force_plain(lanes);
+                erf_lanes_force_plain(plain_erf);
+                std::vector<double> got(n, -7.0);
+                truncn_given_range(r.first, r.last, mu.data(), var.data(), lo.data(), hi.data(),
+                                   u.data(), got.data());
+                for (int i = 0; i < n; i++)
+                    ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof got[i]), 0)
+                        << "element " << i << " of " << r.first << ".." << r.last << ": "
+                        << got[i] << " against " << want[i] << ", kernels " << lanes << "/"
+                        << plain_erf;
+            }
         std::vector<double> alone(n, -7.0);
         for (int i = r.first; i < r.last; i += 97) {
             truncn_given_range(i, i + 1, mu.data(), var.data(), lo.data(), hi.data(), u.data(),
