@@ -224,6 +224,19 @@ static inline void fused_part(void *ctx, int part, int nparts)
     }
 }
 
+/* A fused pass set for its start on parts threads: twice as many groups
+ * as threads (a group's sums pass down the blocks one after another, so
+ * its share of the arithmetic bounds the pass), every group at the first
+ * block, no block taken or scaled. */
+static inline void fused_reset(struct fused_pass *fp, int parts)
+{
+    fp->groups = normeq_share_scaled(fp->k, 2 * parts, fp->work);
+    for (int g = 0; g < fp->groups; g++) *fused_turn(fp, g) = 0;
+    for (int w = 0; w < parts; w++) fp->busy[16 * w] = 0;
+    for (int blk = 0; blk < fp->nblocks; blk++) fp->holder[blk] = -1;
+    fp->next = 0;
+}
+
 /* The chi-square run of n into chi while the normal equations are formed
  * beside it, in parts (normeq_beside_parts): the fused pass with no rows
  * of its own, each block scaled once (by the factors f, or from v where
@@ -237,11 +250,7 @@ static inline void normeq_beside_run(float df, int n, float *chi, par_pool *pool
     struct fused_pass np = *fp;
     np.rows = NULL;
     np.f = f;
-    np.groups = normeq_share_scaled(np.k, 2 * parts, np.work);
-    for (int g = 0; g < np.groups; g++) *fused_turn(&np, g) = 0;
-    for (int w = 0; w < parts; w++) np.busy[16 * w] = 0;
-    for (int blk = 0; blk < np.nblocks; blk++) np.holder[blk] = -1;
-    np.next = 0;
+    fused_reset(&np, parts);
     genchisq_fill_beside_parts(df, n, chi, pool, fwork, fused_part, &np, parts);
     normeq_store(np.k, np.work, A, b);
 }
@@ -250,14 +259,7 @@ static inline void normeq_beside_run(float df, int n, float *chi, par_pool *pool
  * holder has a place for each block. */
 static inline void fused_run(struct fused_pass *fp, par_pool *pool, double **A, double *b)
 {
-    /* twice as many groups as threads: a group's sums pass down the
-     * blocks one after another, so its share of the arithmetic bounds the
-     * pass */
-    fp->groups = normeq_share_scaled(fp->k, 2 * par_count(pool), fp->work);
-    for (int g = 0; g < fp->groups; g++) *fused_turn(fp, g) = 0;
-    for (int w = 0; w < par_count(pool); w++) fp->busy[16 * w] = 0;
-    for (int blk = 0; blk < fp->nblocks; blk++) fp->holder[blk] = -1;
-    fp->next = 0;
+    fused_reset(fp, par_count(pool));
     par_run(pool, fused_part, fp);
     normeq_store(fp->k, fp->work, A, b);
 }

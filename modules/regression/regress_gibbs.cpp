@@ -298,34 +298,29 @@ static void regress_fits(void *ctx, int part, int nparts)
                      (int)((long long)(part + 1) * ps->n / nparts));
 }
 
-/* The fits pass in blocks with the weighted residual sum behind it: the
- * threads take blocks of rows in turn, and the calling thread adds up
- * each block's squared residuals, block by block in ascending order, once
- * the block's fits are in place (taking a block's fits itself whenever
- * the next is not ready), so that the serial sum runs while the others'
- * fits do.  done[blk] becomes 0 once block blk's fits are in place.  A
+/* The fits pass in the fused pass's blocks with the weighted residual sum
+ * behind it: the threads take blocks of rows in turn, and the calling
+ * thread adds up each block's squared residuals, block by block in
+ * ascending order, once the block's fits are in place (taking a block's
+ * fits itself whenever the next is not ready), so that the serial sum runs
+ * while the others' fits do.  done[blk] (the fused pass's holder, free
+ * between its passes) becomes 0 once block blk's fits are in place.  A
  * worker that never started leaves its blocks to the others: the calling
  * thread waits only for blocks a running thread has taken. */
 struct fits_sum {
     struct regress_pass *ps;
+    const struct fused_pass *fp;
     int *done;
-    int block, nblocks, next;
+    int next;
     double sse;
 };
-
-/* the end of block blk's rows (one past its last) */
-static int fits_block_end(const struct fits_sum *fsum, int blk)
-{
-    const int last = (blk + 1) * fsum->block;
-    return last < fsum->ps->n ? last : fsum->ps->n;
-}
 
 /* the fits of the next block not yet taken; 0 if none was left */
 static int fits_take_block(struct fits_sum *fsum)
 {
     const int blk = __atomic_fetch_add(&fsum->next, 1, __ATOMIC_RELAXED);
-    if (blk >= fsum->nblocks) return 0;
-    regress_fit_rows(fsum->ps, blk * fsum->block, fits_block_end(fsum, blk));
+    if (blk >= fsum->fp->nblocks) return 0;
+    regress_fit_rows(fsum->ps, blk * fsum->fp->fuse, fused_block_end(fsum->fp, blk));
     __atomic_store_n(&fsum->done[blk], 0, __ATOMIC_RELEASE);
     return 1;
 }
@@ -340,11 +335,11 @@ static void fits_sum_part(void *ctx, int part, int nparts)
         return;
     }
     double sse = 0.0;
-    for (int blk = 0; blk < fsum->nblocks; blk++) {
+    for (int blk = 0; blk < fsum->fp->nblocks; blk++) {
         int spins = 0;
         while (__atomic_load_n(&fsum->done[blk], __ATOMIC_ACQUIRE) != 0)
             if (!fits_take_block(fsum) && ++spins % 256 == 0) std::this_thread::yield();
-        for (int j = blk * fsum->block; j < fits_block_end(fsum, blk); j++)
+        for (int j = blk * fsum->fp->fuse; j < fused_block_end(fsum->fp, blk); j++)
             sse = fsum->ps->esq[j] + sse;
     }
     fsum->sse = sse;
@@ -440,7 +435,7 @@ static int coef_and_sigma2(double **A, double *b, double **P, double *pm, int k,
                    ahead ? zdev : NULL))
         return 0;
     /* the fits with their sum behind them (fits_sum_part) */
-    for (int blk = 0; blk < fsum->nblocks; blk++) fsum->done[blk] = -1;
+    for (int blk = 0; blk < fsum->fp->nblocks; blk++) fsum->done[blk] = -1;
     fsum->next = 0;
     par_run(pool, fits_sum_part, fsum);
     const double sse = fsum->sse;
@@ -548,16 +543,16 @@ void regress_gibbs(const double *y, const double *X, int n, int k, double r,
             par_run(guard.pool, first_touch_part, &ft);
         }
         struct regress_pass ps = {Xc, y, beta, v, fit, esq, v_mean, e2, chi, n, k, 0.0, 0.0, m, 0, 0};
-        /* with few tiles a thread the normal equations beside the
-         * chi-square run on this thread cost less than a pass of their own
-         * shared among the threads */
+        /* with few tiles a thread the normal equations are formed by a few
+         * threads beside the chi-square run (normeq_beside_run), with many
+         * shared among all behind the variance scalars (fused_run) */
         const int shared = fused_shared(k, nthreads);
         /* the variance scalars and, behind them, the next draw's normal
          * equations from their weights */
-        /* the fits in the fused pass's blocks, their sum behind them */
-        struct fits_sum fsum = {&ps, holder, fuse, nblocks, 0, 0.0};
         struct fused_pass fp = {n, fuse, nblocks, 0, regress_block_rows, &ps,
                                 1, {0}, {0}, holder, Xc, y, v, esq, k, 0, nwork, scaled};
+        /* the fits in the fused pass's blocks, their sum behind them */
+        struct fits_sum fsum = {&ps, &fp, holder, 0, 0.0};
         /* A and b already hold this draw's normal equations (from the
          * fused pass of the draw before) */
         int have_ne = 0;
